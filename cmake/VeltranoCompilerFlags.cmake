@@ -1,0 +1,13 @@
+# Strict IEEE single-precision arithmetic for the whole project.
+# -ffp-contract=off keeps a*b+c as two rounded operations; fast-math is never on.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+# Link only the shared libraries a binary really uses (keeps the plug-in free of
+# the audio codec libraries that only the render tool needs).
+add_link_options(-Wl,--as-needed)
+
+option(VELTRANO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VELTRANO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// One channel's ring buffer. A block is written whole, then read back at
+// fractional delays relative to the samples of that block.
+class MyDelayLine
+{
+public:
+    explicit MyDelayLine (int lengthInSamples);
+
+    void writeBlock (const juce::AudioBuffer<float>& source, int channel);
+    void writeBlock (const float* source, int numSamples) noexcept;
+
+    // The sample written delayInSamples before sample sampleIndex of the block
+    // most recently written (numSamples long), linearly interpolated. Callers
+    // keep numSamples + delayInSamples + 1 within the length.
+    float readInterpolated (int sampleIndex, float delayInSamples, int numSamples) const noexcept
+    {
+        const int k = (int) delayInSamples;
+        const float frac = delayInSamples - (float) k;
+
+        int p = writePosition - k - numSamples + sampleIndex;
+        int q = p - 1;
+        if (p < 0) p += length;
+        if (q < 0) q += length;
+
+        return ring[p] + (ring[q] - ring[p]) * frac;
+    }
+
+    // Grows the ring to at least minimumLength samples, keeping the most recent
+    // history where reads expect it. Allocates: never call it while processing.
+    void ensureLength (int minimumLength);
+
+    int getLength() const noexcept { return length; }
+    int getWritePosition() const noexcept { return writePosition; }
+
+private:
+    juce::AudioBuffer<float> buffer;
+    float* ring = nullptr;
+    int writePosition = 0;
+    int length = 0;
+};

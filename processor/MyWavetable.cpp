@@ -1,0 +1,18 @@
+#include "processor/MyWavetable.h"
+
+#include <cmath>
+
+MyWavetable::MyWavetable()
+    : table (1, size)
+{
+    samples = table.getReadPointer (0);
+    fillWithSine();
+}
+
+void MyWavetable::fillWithSine()
+{
+    auto* entries = table.getWritePointer (0);
+
+    for (int i = 0; i < size; ++i)
+        entries[i] = sinf ((float) i * 6.2831855f / (float) size);
+}

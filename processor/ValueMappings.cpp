@@ -1,0 +1,18 @@
+#include "processor/ValueMappings.h"
+
+#include <cmath>
+
+float mapLinear (float srcMin, float srcMax, float dstMin, float dstMax, float value)
+{
+    return (value - srcMin) * (dstMax - dstMin) / (srcMax - srcMin) + dstMin;
+}
+
+float mapWithSkew (float srcMin, float srcMax, float dstMin, float dstMax, float skew, float value)
+{
+    return powf ((value - srcMin) / (srcMax - srcMin), skew) * (dstMax - dstMin) + dstMin;
+}
+
+float mapWithInverseSkew (float srcMin, float srcMax, float dstMin, float dstMax, float skew, float value)
+{
+    return powf ((value - srcMin) / (srcMax - srcMin), 1.0f / skew) * (dstMax - dstMin) + dstMin;
+}

@@ -1,0 +1,99 @@
+#include "processor/VeltranoAudioProcessor.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/ParameterLayout.h"
+
+namespace
+{
+float rangeStartOf (juce::AudioProcessorValueTreeState& state, const char* parameterId)
+{
+    return state.getParameterRange (parameterId).start;
+}
+} // namespace
+
+VeltranoAudioProcessor::VeltranoAudioProcessor()
+    : valueTreeState (*this, nullptr, "Veltrano2", createParameterLayout()),
+      engine (rangeStartOf (valueTreeState, ParameterIds::rate))
+{
+    shapeValue = valueTreeState.getRawParameterValue (ParameterIds::shape);
+    rateValue = valueTreeState.getRawParameterValue (ParameterIds::rate);
+    depthValue = valueTreeState.getRawParameterValue (ParameterIds::depth);
+    dryWetValue = valueTreeState.getRawParameterValue (ParameterIds::dryWet);
+    volumeValue = valueTreeState.getRawParameterValue (ParameterIds::volume);
+}
+
+VeltranoAudioProcessor::~VeltranoAudioProcessor() = default;
+
+const juce::String VeltranoAudioProcessor::getName() const
+{
+    return "Veltrano";
+}
+
+void VeltranoAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+}
+
+void VeltranoAudioProcessor::releaseResources()
+{
+}
+
+VibratoParameters VeltranoAudioProcessor::readParameters() const noexcept
+{
+    VibratoParameters p;
+    p.shape = shapeValue->load (std::memory_order_relaxed);
+    p.rateHz = rateValue->load (std::memory_order_relaxed);
+    p.depthPercent = depthValue->load (std::memory_order_relaxed);
+    p.dryWetPercent = dryWetValue->load (std::memory_order_relaxed);
+    p.volumeDb = volumeValue->load (std::memory_order_relaxed);
+    return p;
+}
+
+void VeltranoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    engine.process (buffer, readParameters());
+}
+
+double VeltranoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VeltranoAudioProcessor::acceptsMidi() const { return false; }
+bool VeltranoAudioProcessor::producesMidi() const { return false; }
+bool VeltranoAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* VeltranoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VeltranoAudioProcessor::hasEditor() const { return true; }
+
+int VeltranoAudioProcessor::getNumPrograms() { return 1; }
+int VeltranoAudioProcessor::getCurrentProgram() { return 0; }
+void VeltranoAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String VeltranoAudioProcessor::getProgramName (int index)
+{
+    // Hosts and validators reject a program without a name.
+    return index == 0 ? "Default" : "";
+}
+
+void VeltranoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void VeltranoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VeltranoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VeltranoAudioProcessor();
+}

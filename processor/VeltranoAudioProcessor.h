@@ -1,0 +1,56 @@
+#pragma once
+
+#include "processor/VibratoEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+class VeltranoAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VeltranoAudioProcessor();
+    ~VeltranoAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
+
+    // The parameter values as the next block will read them.
+    VibratoParameters readParameters() const noexcept;
+
+private:
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    std::atomic<float>* shapeValue = nullptr;
+    std::atomic<float>* rateValue = nullptr;
+    std::atomic<float>* depthValue = nullptr;
+    std::atomic<float>* dryWetValue = nullptr;
+    std::atomic<float>* volumeValue = nullptr;
+
+    VibratoEngine engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltranoAudioProcessor)
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "processor/MyDelayLine.h"
+#include "processor/MyWavetable.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Parameter values as the engine reads them once per block, in host units.
+struct VibratoParameters
+{
+    float shape = 0.0f;           // < 0.5: sine LFO, otherwise triangle
+    float rateHz = 0.1f;
+    float depthPercent = 0.0f;
+    float dryWetPercent = 100.0f;
+    float volumeDb = 0.0f;
+};
+
+// The stereo vibrato: each channel goes through a ring buffer read back at a
+// delay that the LFO sweeps between zero and depth * (rateMin / rate) * 5 s,
+// so the pitch deviation depends on depth alone. Plain DSP: no processor, no
+// parameters object, no allocation while processing.
+class VibratoEngine
+{
+public:
+    // rateMinimumHz is the bottom of the rate range; it scales the sweep.
+    explicit VibratoEngine (float rateMinimumHz);
+
+    // Sets the smoothers' ramps for the sample rate and makes sure the rings
+    // hold the longest delay at that rate. May allocate; keeps ring contents
+    // and LFO phase.
+    void prepare (double sampleRate);
+
+    // Processes channels 0 and 1 in place. Any block length is fine.
+    void process (juce::AudioBuffer<float>& buffer, const VibratoParameters& parameters) noexcept;
+    void process (float* left, float* right, int numSamples, const VibratoParameters& parameters) noexcept;
+
+    float getLfoPhase() const noexcept { return lfoPhase; }
+    int getRingLength() const noexcept { return delayLineLeft.getLength(); }
+    int getLongestChunk() const noexcept { return longestChunk; }
+
+    static constexpr float maxDelayMs = 5000.0f;
+    static constexpr int baseRingLength = (int) (maxDelayMs * 0.001f * 200000.0f);
+
+private:
+    void setTargets (const VibratoParameters& parameters) noexcept;
+    void processChunk (float* left, float* right, int numSamples, bool useSine) noexcept;
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    Smoother smoothedRate { 0.1f };
+    Smoother smoothedDepth { 0.0f };
+    Smoother smoothedDryWet { 1.0f };
+    Smoother smoothedGain { 0.0f };
+
+    MyDelayLine delayLineLeft { baseRingLength };
+    MyDelayLine delayLineRight { baseRingLength };
+    float lfoPhase = 0.0f;
+    MyWavetable sineTable;
+
+    float rateMin;
+    float fs = 44100.0f;            // the sample rate truncated to whole hertz
+    float delayLimit = 0.0f;        // no reachable delay exceeds it; NaN and worse are pinned under it
+    int longestChunk = 0;           // samples per pass that keep every read inside the rings
+};
