@@ -14,7 +14,7 @@ public:
 
     // The sample written delayInSamples before sample sampleIndex of the block
     // most recently written (numSamples long), linearly interpolated. Callers
-    // keep numSamples + delayInSamples + 1 within the length.
+    // keep numSamples + |delayInSamples| + 1 within the length.
     float readInterpolated (int sampleIndex, float delayInSamples, int numSamples) const noexcept
     {
         const int k = (int) delayInSamples;
@@ -24,6 +24,11 @@ public:
         int q = p - 1;
         if (p < 0) p += length;
         if (q < 0) q += length;
+
+        // A negative delay (rounding at a ramp's end) reads ahead and can pass
+        // the end of the ring.
+        if (p >= length) p -= length;
+        if (q >= length) q -= length;
 
         return ring[p] + (ring[q] - ring[p]) * frac;
     }

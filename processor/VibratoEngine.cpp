@@ -18,11 +18,6 @@ bool isUsableSampleRate (double sampleRate)
 {
     return std::isfinite (sampleRate) && sampleRate >= 1.0;
 }
-
-float finiteOr (float value, float fallback)
-{
-    return std::isfinite (value) ? value : fallback;
-}
 } // namespace
 
 VibratoEngine::VibratoEngine (float rateMinimumHz)
@@ -59,11 +54,16 @@ void VibratoEngine::prepare (double sampleRate)
 
 void VibratoEngine::setTargets (const VibratoParameters& p) noexcept
 {
-    // A non-finite value (a misbehaving host) keeps the previous target.
-    smoothedRate.setTargetValue (finiteOr (p.rateHz, smoothedRate.getTargetValue()));
-    smoothedDepth.setTargetValue (finiteOr (percentToFraction (p.depthPercent), smoothedDepth.getTargetValue()));
-    smoothedDryWet.setTargetValue (finiteOr (percentToFraction (p.dryWetPercent), smoothedDryWet.getTargetValue()));
-    smoothedGain.setTargetValue (finiteOr (dbToGain (p.volumeDb), smoothedGain.getTargetValue()));
+    // A non-finite value can only come from a misbehaving host; the parameter
+    // then keeps its previous target instead of poisoning the LFO and rings.
+    if (std::isfinite (p.rateHz))
+        smoothedRate.setTargetValue (p.rateHz);
+    if (std::isfinite (p.depthPercent))
+        smoothedDepth.setTargetValue (percentToFraction (p.depthPercent));
+    if (std::isfinite (p.dryWetPercent))
+        smoothedDryWet.setTargetValue (percentToFraction (p.dryWetPercent));
+    if (std::isfinite (p.volumeDb))
+        smoothedGain.setTargetValue (dbToGain (p.volumeDb));
 }
 
 void VibratoEngine::process (juce::AudioBuffer<float>& buffer, const VibratoParameters& parameters) noexcept
@@ -108,8 +108,11 @@ void VibratoEngine::processChunk (float* left, float* right, int numSamples, boo
         const float depthNow = smoothedDepth.getNextValue();
         float delaySamples = depthNow * (rateMin / r) * maxDelayMs * 0.001f * lfo * fs;
 
-        // Written so that NaN lands on 0.
-        if (! (delaySamples >= 0.0f))
+        // Rounding at the end of a depth ramp can leave the delay slightly
+        // negative, which reads a few samples ahead within the ring and must
+        // stay bit-exact. Only NaN and delays the parameters cannot produce are
+        // pinned, so that every read stays inside the ring.
+        if (! (delaySamples >= -delayLimit))
             delaySamples = 0.0f;
         if (delaySamples > delayLimit)
             delaySamples = delayLimit;

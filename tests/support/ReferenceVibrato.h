@@ -1,0 +1,199 @@
+#pragma once
+
+// A deliberately naive second implementation of the vibrato, written straight
+// from the engine's documented arithmetic: one pass per block, rings of a
+// fixed length, no chunking, no clamping, no shared code with the plug-in.
+// Tests compare the plug-in against it bit for bit, so any reordering of
+// floating-point operations in the real engine shows up as a failure.
+
+#include <cmath>
+#include <vector>
+
+namespace reference
+{
+// Linear ramp with the framework's semantics: a new target restarts the ramp
+// from the current value; an unchanged target does nothing.
+struct LinearRamp
+{
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    int steps = 0, countdown = 0;
+
+    explicit LinearRamp (float initial) : current (initial), target (initial) {}
+
+    void reset (double sampleRate, double seconds)
+    {
+        steps = (int) std::floor (seconds * sampleRate);
+        current = target;
+        countdown = 0;
+    }
+
+    void setTarget (float value)
+    {
+        if (value == target)
+            return;
+        if (steps <= 0)
+        {
+            current = target = value;
+            countdown = 0;
+            return;
+        }
+        target = value;
+        countdown = steps;
+        step = (target - current) / (float) countdown;
+    }
+
+    float next()
+    {
+        if (countdown <= 0)
+            return target;
+        --countdown;
+        if (countdown > 0)
+            current += step;
+        else
+            current = target;
+        return current;
+    }
+};
+
+struct Parameters
+{
+    float shape = 0.0f, rate = 0.1f, depth = 0.0f, dryWet = 100.0f, volume = 0.0f;
+};
+
+// Plain values from the host's normalised 0..1 values.
+inline float rateFromNormalised (float x)   { return powf (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
+inline float linearFromNormalised (float x, float start, float end) { return (end - start) * x + start; }
+
+class Vibrato
+{
+public:
+    explicit Vibrato (int ringLength = 1000000)
+        : ringL (ringLength, 0.0f), ringR (ringLength, 0.0f), length (ringLength)
+    {
+        for (int i = 0; i < 4096; ++i)
+            table[i] = sinf ((float) i * 6.2831855f / 4096.0f);
+    }
+
+    void prepare (double rate)
+    {
+        sampleRate = rate;
+        smoothedRate.reset (rate, 0.1);
+        smoothedDepth.reset (rate, 0.1);
+        smoothedDryWet.reset (rate, 0.01);
+        smoothedGain.reset (rate, 0.01);
+    }
+
+    void process (float* ch0, float* ch1, int n, const Parameters& p)
+    {
+        smoothedRate.setTarget (p.rate);
+        smoothedDepth.setTarget (p.depth * 0.01f);
+        smoothedDryWet.setTarget (p.dryWet * 0.01f);
+        smoothedGain.setTarget (p.volume > -200.0f ? powf (10.0f, p.volume / 20.0f) : 0.0f);
+
+        write (ringL, writeL, ch0, n);
+        write (ringR, writeR, ch1, n);
+
+        const float fs = (float) (int) sampleRate;
+        const float rateMin = 0.1f;
+        const float maxDelayMs = 5000.0f;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float dry0 = ch0[i], dry1 = ch1[i];
+            const float r = smoothedRate.next();
+
+            phase += 1.0f / (fs / r);
+            if (phase > 1.0f)
+                phase -= 1.0f;
+
+            const float lfo = p.shape < 0.5f ? sine (phase) : triangle (phase);
+            const float depthNow = smoothedDepth.next();
+            const float d = depthNow * (rateMin / r) * maxDelayMs * 0.001f * lfo * fs;
+
+            const float wet0 = read (ringL, writeL, i, d, n);
+            const float wet1 = read (ringR, writeR, i, d, n);
+
+            const float m0 = smoothedDryWet.next();
+            const float y0 = (1.0f - m0) * dry0 + wet0 * m0;
+            const float m1 = smoothedDryWet.next();
+            const float y1 = (1.0f - m1) * dry1 + wet1 * m1;
+
+            const float g0 = smoothedGain.next();
+            const float out0 = y0 * g0;
+            const float g1 = smoothedGain.next();
+            const float out1 = y1 * g1;
+
+            ch0[i] = out0;
+            ch1[i] = out1;
+        }
+    }
+
+    float getPhase() const { return phase; }
+
+    // True once any read fell outside the rings or the table: the output is
+    // then no yardstick for anything.
+    bool leftTheRing() const { return leftRing; }
+
+private:
+    void write (std::vector<float>& ring, int& pos, const float* src, int n)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            ring[(size_t) pos] = src[j];
+            if (++pos == length)
+                pos = 0;
+        }
+    }
+
+    float read (const std::vector<float>& ring, int pos, int i, float d, int n)
+    {
+        const int k = (int) d;
+        const float frac = d - (float) k;
+        int p = pos - k - n + i;
+        int q = p - 1;
+        if (p < 0) p += length;
+        if (q < 0) q += length;
+        if (p < 0 || q < 0 || p >= length || q >= length)
+        {
+            // The documented arithmetic has no answer here; say so instead of
+            // reading outside the ring.
+            leftRing = true;
+            p = q = 0;
+        }
+        return ring[(size_t) p] + (ring[(size_t) q] - ring[(size_t) p]) * frac;
+    }
+
+    float sine (float ph)
+    {
+        const float pos = 4096.0f * ph;
+        int k = (int) pos;
+        const float frac = pos - (float) k;
+        if (k == 4096)
+            k = 0;
+        if (k < 0 || k > 4095)
+        {
+            leftRing = true;
+            k = 0;
+        }
+        const int next = k + 1 == 4096 ? 0 : k + 1;
+        const float s = table[k] + (table[next] - table[k]) * frac;
+        return (s + 1.0f) * 0.5f;
+    }
+
+    static float triangle (float ph)
+    {
+        float p = ph + 0.75f;
+        if (p > 1.0f)
+            p -= 1.0f;
+        return std::fabs (2.0f * p - 1.0f);
+    }
+
+    LinearRamp smoothedRate { 0.1f }, smoothedDepth { 0.0f }, smoothedDryWet { 1.0f }, smoothedGain { 0.0f };
+    std::vector<float> ringL, ringR;
+    int writeL = 0, writeR = 0, length;
+    float phase = 0.0f;
+    bool leftRing = false;
+    float table[4096];
+    double sampleRate = 0.0;
+};
+} // namespace reference
