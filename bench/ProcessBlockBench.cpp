@@ -1,0 +1,72 @@
+// Cost of the processor's audio callback, reported per channel-sample so the
+// figure does not depend on the block size.
+//
+//   VeltranoBench --benchmark_filter=ProcessBlock
+
+#include "processor/ParameterIds.h"
+#include "processor/VeltranoAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+struct Setting
+{
+    float rate, depth;
+};
+
+void setPlain (VeltranoAudioProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.getValueTreeState().getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+void processBlockBench (benchmark::State& state, Setting setting)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VeltranoAudioProcessor processor;
+    const int block = (int) state.range (0);
+
+    processor.setPlayConfigDetails (2, 2, sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
+    setPlain (processor, ParameterIds::rate, setting.rate);
+    setPlain (processor, ParameterIds::depth, setting.depth);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    std::minstd_rand random (1);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    juce::AudioBuffer<float> source (2, block);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < block; ++i)
+            source.setSample (ch, i, noise (random));
+
+    juce::MidiBuffer midi;
+
+    // Let the first ramps finish so the steady state is measured.
+    for (int i = 0; i < (int) sampleRate / block; ++i)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    // Seconds per channel-sample, shown with an SI prefix: "1.2n" is 1.2 ns.
+    state.counters["per_channel_sample"] = benchmark::Counter (
+        (double) state.iterations() * block * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_defaults, Setting { 0.1f, 0.0f })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_5Hz, Setting { 5.0f, 100.0f })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_10kHz, Setting { 10000.0f, 100.0f })->Arg (512);
