@@ -1,5 +1,6 @@
 #include "processor/ParameterLayout.h"
 
+#include "editor/components/MyMultiButtonSlider.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/ValueMappings.h"
@@ -61,7 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (makeParameter (ParameterIds::shape, "Shape", makeShapeRange(), 0.0f,
-                               [] (float value, int) { return getLabelForValue (value, "Sine", "Square", "", "", ""); }));
+                               [] (float value, int) { return MyMultiButtonSlider::getLabelForValue (value, "Sine", "Square", "", "", ""); }));
     layout.add (makeParameter (ParameterIds::rate, "Rate", makeRateRange(), 0.1f, withSuffix (" Hz")));
     layout.add (makeParameter (ParameterIds::depth, "Depth", makeLinearRange (0.0f, 100.0f), 0.0f, withSuffix (" %")));
     layout.add (makeParameter (ParameterIds::dryWet, "Dry/Wet", makeLinearRange (0.0f, 100.0f), 100.0f, withSuffix (" %")));
