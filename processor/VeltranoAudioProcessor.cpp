@@ -2,6 +2,8 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/StateBlock.h"
+#include "processor/StateTreeRules.h"
 
 namespace
 {
@@ -81,16 +83,23 @@ void VeltranoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void VeltranoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = valueTreeState.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    if (const auto document = valueTreeState.copyState().createXml())
+        StateBlock::append (*document, destData);
 }
 
 void VeltranoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    // Anything that is not a document of our own type leaves the state as it
+    // is. The tag is compared ignoring case, and the loaded spelling is kept.
+    const auto document = StateBlock::read (data, sizeInBytes);
+
+    if (document == nullptr || ! document->hasTagName (valueTreeState.state.getType()))
+        return;
+
+    auto loaded = juce::ValueTree::fromXml (*document);
+    StateTreeRules::bringValuesIntoRange (loaded, valueTreeState);
+    StateTreeRules::addMissingParameters (loaded, valueTreeState);
+    valueTreeState.replaceState (loaded);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

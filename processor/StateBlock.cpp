@@ -1,0 +1,39 @@
+#include "processor/StateBlock.h"
+
+namespace
+{
+constexpr juce::uint32 magic = 0x21324356; // "VC2!" read as a little-endian word
+constexpr size_t headerSize = 8;           // magic and text length
+constexpr size_t terminatorSize = 1;
+
+void writeLittleEndian32 (char* dest, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        dest[i] = (char) ((value >> (8 * i)) & 0xff);
+}
+} // namespace
+
+namespace StateBlock
+{
+void append (const juce::XmlElement& document, juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text, juce::XmlElement::TextFormat().singleLine());
+
+    const auto textSize = text.getDataSize();
+    const auto blockStart = destData.getSize();
+    destData.setSize (blockStart + headerSize + textSize + terminatorSize, true);
+
+    auto* block = static_cast<char*> (destData.getData()) + blockStart;
+    writeLittleEndian32 (block, magic);
+    writeLittleEndian32 (block + 4, (juce::uint32) textSize);
+    std::memcpy (block + headerSize, text.getData(), textSize);
+    block[headerSize + textSize] = 0;
+}
+
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+{
+    // The framework's reader applies exactly our acceptance rules, in order.
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+} // namespace StateBlock

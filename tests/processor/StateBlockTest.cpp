@@ -1,0 +1,61 @@
+#include "processor/StateBlock.h"
+#include "processor/VeltranoAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock blockFor (const std::string& text, size_t declaredLength)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) declaredLength);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (StateBlock, SavingAppendsTheBlockBehindExistingData)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VeltranoAudioProcessor processor;
+
+    juce::MemoryBlock fresh;
+    processor.getStateInformation (fresh);
+
+    juce::MemoryBlock withPrefix ("xyz", 3);
+    processor.getStateInformation (withPrefix);
+
+    ASSERT_EQ (withPrefix.getSize(), 3 + fresh.getSize());
+    EXPECT_EQ (std::memcmp (withPrefix.getData(), "xyz", 3), 0);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (withPrefix.getData()) + 3, fresh.getData(), fresh.getSize()), 0);
+
+    // The length field counts the text only: block size minus header and terminator.
+    const auto* bytes = static_cast<const juce::uint8*> (fresh.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) fresh.getSize() - 9);
+    EXPECT_EQ (bytes[fresh.getSize() - 1], 0);
+}
+
+TEST (StateBlock, ReadingStopsAtTheDeclaredLengthOrAZeroByte)
+{
+    const std::string document = "<Veltrano2><PARAM id=\"depth\" value=\"1\"/></Veltrano2>";
+    const struct { const char* name; std::string text; size_t declaredLength; bool accepted; } cases[] = {
+        { "exact length", document, document.size(), true },
+        { "zero byte ends the text", document + std::string (1, '\0') + "<trailing garbage", document.size() + 18, true },
+        { "length cuts the text before the root closes", document, document.size() - 12, false },
+        { "negative length", document, 0x80000000u, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockFor (c.text, c.declaredLength);
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        ASSERT_EQ (xml != nullptr, c.accepted);
+
+        if (xml != nullptr)
+            EXPECT_EQ (xml->getTagName(), "Veltrano2");
+    }
+}
