@@ -81,26 +81,28 @@ void drawR (juce::Graphics& g, float x0, float b, juce::Colour mark)
     strokeRing (g, mark, x0 + 0.5f * b, centreLine * b, 0.4f * b, 1.5f * pi, 2.25f * pi, b);
 }
 
-// v: a solid downward triangle on the x-height with a triangular cut-out
-// that leaves both arms 0.2 b thick.
-void drawV (juce::Graphics& g, float x0, float b, juce::Colour mark, juce::Colour cutout)
+// v: two arms 0.2 b thick meeting in a point on the baseline, drawn as one
+// notched triangle so that nothing is painted between the arms.
+void drawV (juce::Graphics& g, float x0, float b, juce::Colour mark)
 {
     const float top = xHeightTop * b;
     const float bottom = heightInUnits * b;
-
-    juce::Path outer;
-    outer.addTriangle (x0, top, x0 + widthV * b, top, x0 + 0.5f * widthV * b, bottom);
-    fill (g, mark, outer);
+    const float width = widthV * b;
 
     // Arms run 0.5 b across for 1 b down; a perpendicular thickness of 0.2 b
     // needs a horizontal inset of 0.2 b * sqrt (1.25).
     const float inset = stroke * b * std::sqrt (1.25f);
-    const float innerHalfWidth = 0.5f * widthV * b - inset;
-    const float innerDepth = 2.0f * innerHalfWidth; // same slope as the outer arms
+    const float notchDepth = width - 2.0f * inset; // same slope as the outer edges
 
-    juce::Path inner;
-    inner.addTriangle (x0 + inset, top, x0 + widthV * b - inset, top, x0 + 0.5f * widthV * b, top + innerDepth);
-    fill (g, cutout, inner);
+    juce::Path v;
+    v.startNewSubPath (x0, top);
+    v.lineTo (x0 + inset, top);
+    v.lineTo (x0 + 0.5f * width, top + notchDepth);
+    v.lineTo (x0 + width - inset, top);
+    v.lineTo (x0 + width, top);
+    v.lineTo (x0 + 0.5f * width, bottom);
+    v.closeSubPath();
+    fill (g, mark, v);
 }
 } // namespace
 
@@ -124,7 +126,7 @@ void LogoTarvo::paint (juce::Graphics& g)
     drawR (g, x, b, markColour);
     x += (widthR + gap) * b;
 
-    drawV (g, x, b, markColour, cutoutColour);
+    drawV (g, x, b, markColour);
     x += (widthV + lastGap) * b;
 
     drawRing (g, x, b, markColour, cutoutColour);
