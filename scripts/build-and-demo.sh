@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything, installs the VST3 and LV2 bundles for the current user
+# and renders the demo with its spectrogram.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build"
+
+artefacts="$build/plugin/Veltrano_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Veltrano.vst3" "$HOME/.lv2/Veltrano.lv2"
+cp -R "$artefacts/VST3/Veltrano.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/Veltrano.lv2" "$HOME/.lv2/"
+
+mkdir -p out
+"$build/tools/veltrano-render" --demo --force -o out/veltrano-demo.wav --spectrogram out/veltrano-demo.png
+
+echo
+echo "VST3 bundle:      $HOME/.vst3/Veltrano.vst3"
+echo "LV2 bundle:       $HOME/.lv2/Veltrano.lv2"
+echo "Standalone app:   $artefacts/Standalone/Veltrano"
+echo "Render tool:      $build/tools/veltrano-render"
+echo "Demo render:      $PWD/out/veltrano-demo.wav"
+echo "Its spectrogram:  $PWD/out/veltrano-demo.png"
