@@ -1,5 +1,7 @@
 #include "Vst3Instance.h"
 
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +117,40 @@ TEST (Component, ComponentAndControllerShowOneRootUnitAndOneProgram)
     }
 
     controllerUnits->release();
+}
+
+TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
+{
+    Vst3Instance instance;
+    const auto answers = [] (FUnknown& object, const TUID iid)
+    {
+        FUnknown* result = nullptr;
+
+        if (object.queryInterface (iid, reinterpret_cast<void**> (&result)) != kResultOk || result == nullptr)
+            return false;
+
+        result->release();
+        return true;
+    };
+
+    const struct { const char* name; const TUID& iid; } componentInterfaces[] = {
+        { "IComponent", IComponent::iid }, { "IAudioProcessor", IAudioProcessor::iid }, { "IUnitInfo", IUnitInfo::iid },
+        { "IConnectionPoint", IConnectionPoint::iid }, { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
+    };
+    const struct { const char* name; const TUID& iid; } controllerInterfaces[] = {
+        { "IEditController", IEditController::iid }, { "IEditController2", IEditController2::iid },
+        { "IMidiMapping", IMidiMapping::iid }, { "IUnitInfo", IUnitInfo::iid },
+        { "IConnectionPoint", IConnectionPoint::iid }, { "IInfoListener", ChannelContext::IInfoListener::iid },
+        { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
+    };
+
+    for (const auto& i : componentInterfaces)
+        EXPECT_TRUE (answers (instance.component(), i.iid)) << "component: " << i.name;
+
+    for (const auto& i : controllerInterfaces)
+        EXPECT_TRUE (answers (instance.controller(), i.iid)) << "controller: " << i.name;
+
+    // Neither side pretends to be the other.
+    EXPECT_FALSE (answers (instance.component(), IEditController::iid));
+    EXPECT_FALSE (answers (instance.controller(), IComponent::iid));
 }
