@@ -1,5 +1,7 @@
 #include "processor/VeltranoAudioProcessor.h"
 
+#include "editor/VeltranoAudioProcessorEditor.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateBlock.h"
@@ -64,7 +66,7 @@ bool VeltranoAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VeltranoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeltranoAudioProcessorEditor (*this, valueTreeState);
 }
 
 bool VeltranoAudioProcessor::hasEditor() const { return true; }
