@@ -4,11 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-
+scripts/build.sh
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
 
 artefacts="$build/plugin/Veltrano_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

@@ -4,11 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-
+scripts/build.sh
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
 
 run=(ctest --test-dir "$build" --output-on-failure --timeout 600)
 if [ -z "${DISPLAY:-}" ]; then
