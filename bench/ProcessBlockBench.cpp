@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <memory>
 #include <random>
 
 namespace
@@ -17,6 +19,7 @@ constexpr double sampleRate = 48000.0;
 struct Setting
 {
     float rate, depth;
+    float inputLevel = 0.5f;   // 1e-39 gives denormal input
 };
 
 void setPlain (VeltranoAudioProcessor& processor, const char* id, float value)
@@ -38,7 +41,7 @@ void processBlockBench (benchmark::State& state, Setting setting)
 
     juce::AudioBuffer<float> buffer (2, block);
     std::minstd_rand random (1);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::uniform_real_distribution<float> noise (-setting.inputLevel, setting.inputLevel);
     juce::AudioBuffer<float> source (2, block);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < block; ++i)
@@ -70,3 +73,36 @@ void processBlockBench (benchmark::State& state, Setting setting)
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_defaults, Setting { 0.1f, 0.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_5Hz, Setting { 5.0f, 100.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_10kHz, Setting { 10000.0f, 100.0f })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_silentDenormalInput, Setting { 5.0f, 100.0f, 1.0e-39f })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f })->Arg (512);
+
+namespace
+{
+// Heap bytes one processor instance holds once prepared: rings, table,
+// parameter tree. Not a timing; the loop only satisfies the framework.
+size_t heapInUse()
+{
+    // Blocks this large are mapped separately and counted in hblkhd.
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void instanceMemory (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    size_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        const auto before = heapInUse();
+        auto processor = std::make_unique<VeltranoAudioProcessor>();
+        processor->prepareToPlay (sampleRate, 512);
+        bytes = heapInUse() - before;
+        benchmark::DoNotOptimize (processor.get());
+    }
+
+    state.counters["instance_MB"] = (double) bytes / (1024.0 * 1024.0);
+}
+} // namespace
+
+BENCHMARK (instanceMemory)->Iterations (3);

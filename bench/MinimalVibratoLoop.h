@@ -1,0 +1,76 @@
+#pragma once
+
+// The vibrato's per-sample arithmetic with nothing around it: constant
+// parameters, plain arrays, no smoothers, no framework. It computes the same
+// float operations in the same order as the engine does once its ramps have
+// finished, so it is the yardstick for how close the engine gets to the cost
+// of the arithmetic itself.
+
+#include <cmath>
+#include <vector>
+
+namespace minimal
+{
+struct VibratoState
+{
+    explicit VibratoState (int ringLength)
+        : left (ringLength, 0.0f), right (ringLength, 0.0f), length (ringLength)
+    {
+        for (int i = 0; i < 4096; ++i)
+            table[i] = sinf ((float) i * 6.2831855f / 4096.0f);
+    }
+
+    std::vector<float> left, right;
+    int length;
+    int writePosition = 0;
+    float phase = 0.0f;
+    float table[4096];
+};
+
+// sweep is depth * (rateMin / rate) * maxDelayMs * 0.001, the factor of the
+// delay before the LFO; increment is 1 / (fs / rate). Kept out of line like
+// the engine's own entry point, so both pay the same call.
+[[gnu::noinline]] inline void process (VibratoState& s, float* ch0, float* ch1, int n,
+                     float increment, float sweep, float fs, float mix, float gain)
+{
+    for (int j = 0; j < n; ++j)
+    {
+        s.left[(size_t) s.writePosition] = ch0[j];
+        s.right[(size_t) s.writePosition] = ch1[j];
+        if (++s.writePosition == s.length)
+            s.writePosition = 0;
+    }
+
+    const float* l = s.left.data();
+    const float* r = s.right.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        s.phase += increment;
+        if (s.phase > 1.0f)
+            s.phase -= 1.0f;
+
+        const float pos = 4096.0f * s.phase;
+        const int index = (int) pos;
+        const float tableFrac = pos - (float) index;
+        const int t0 = index & 4095;
+        const int t1 = (t0 + 1) & 4095;
+        const float sine = s.table[t0] + (s.table[t1] - s.table[t0]) * tableFrac;
+        const float lfo = (sine + 1.0f) * 0.5f;
+
+        const float d = sweep * lfo * fs;
+        const int k = (int) d;
+        const float frac = d - (float) k;
+        int p = s.writePosition - k - n + i;
+        int q = p - 1;
+        if (p < 0) p += s.length;
+        if (q < 0) q += s.length;
+
+        const float wet0 = l[p] + (l[q] - l[p]) * frac;
+        const float wet1 = r[p] + (r[q] - r[p]) * frac;
+
+        ch0[i] = ((1.0f - mix) * ch0[i] + wet0 * mix) * gain;
+        ch1[i] = ((1.0f - mix) * ch1[i] + wet1 * mix) * gain;
+    }
+}
+} // namespace minimal
