@@ -6,11 +6,18 @@
 // the engine's reference arithmetic: changing the order of operations changes
 // the output bits.
 
-// Advances an LFO phase (in cycles) by one sample. The phase may land on 1.0
-// exactly; only a phase above 1 wraps.
-inline float advancePhase (float& phase, float frequency, float sampleRate)
+// Cycles per sample at a frequency, as 1 / (sampleRate / frequency): the
+// engine's phase is defined by this rounding, not by frequency / sampleRate.
+inline float phaseIncrement (float frequency, float sampleRate)
 {
-    phase += 1.0f / (sampleRate / frequency);
+    return 1.0f / (sampleRate / frequency);
+}
+
+// Advances an LFO phase (in cycles) by one sample's increment. The phase may
+// land on 1.0 exactly; only a phase above 1 wraps.
+inline float advancePhaseBy (float& phase, float increment)
+{
+    phase += increment;
 
     if (phase > 1.0f)
     {
@@ -23,6 +30,19 @@ inline float advancePhase (float& phase, float frequency, float sampleRate)
     }
 
     return phase;
+}
+
+inline float advancePhase (float& phase, float frequency, float sampleRate)
+{
+    return advancePhaseBy (phase, phaseIncrement (frequency, sampleRate));
+}
+
+// The delay per unit of LFO in seconds: depth * (rateMin / rate) * maxDelayMs
+// * 0.001, multiplied left to right. Times the LFO and the sample rate it
+// gives the delay in samples.
+inline float sweepSeconds (float depth, float rateMin, float rate, float maxDelayMs)
+{
+    return depth * (rateMin / rate) * maxDelayMs * 0.001f;
 }
 
 inline float mixDryWet (float dry, float wet, float mix)

@@ -38,6 +38,7 @@ public:
     void ensureLength (int minimumLength);
 
     int getLength() const noexcept { return length; }
+    const float* getSamples() const noexcept { return ring; }
     int getWritePosition() const noexcept { return writePosition; }
 
 private:

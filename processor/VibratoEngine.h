@@ -45,6 +45,15 @@ private:
     void setTargets (const VibratoParameters& parameters) noexcept;
     void processChunk (float* left, float* right, int numSamples, bool useSine) noexcept;
 
+    template <bool useSine>
+    void processFrames (float* left, float* right, int numSamples) noexcept;
+    template <bool useSine>
+    int processRampBatch (float* left, float* right, int start, int numSamples) noexcept;
+    template <bool useSine>
+    void processSteady (float* left, float* right, int start, int numSamples) noexcept;
+
+    bool anySmootherRamping() const noexcept;
+
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     Smoother smoothedRate { 0.1f };

@@ -1,0 +1,129 @@
+// The engine runs frames in two ways: batches while any smoother ramps, and a
+// loop with every smoothed value held constant once all ramps have arrived.
+// These cases put the switch between the two where it is easiest to get
+// wrong and compare against the naive reference bit for bit.
+
+#include "processor/VibratoEngine.h"
+
+#include "support/ReferenceVibrato.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Schedule = std::function<reference::Parameters (size_t blockIndex)>;
+
+struct SpeedPathCase
+{
+    const char* name;
+    double sampleRate;
+    std::vector<int> blocks;
+    Schedule schedule;
+};
+
+VibratoParameters toEngine (const reference::Parameters& p)
+{
+    VibratoParameters v;
+    v.shape = p.shape;
+    v.rateHz = p.rate;
+    v.depthPercent = p.depth;
+    v.dryWetPercent = p.dryWet;
+    v.volumeDb = p.volume;
+    return v;
+}
+
+std::vector<int> repeat (int blockSize, int count)
+{
+    return std::vector<int> ((size_t) count, blockSize);
+}
+
+// Moves one parameter at a time, so each smoother's ramp ends on its own,
+// inside a block and inside a batch.
+reference::Parameters oneAtATime (size_t block)
+{
+    reference::Parameters p;
+    p.rate = block >= 3 ? 7.0f : 5.0f;
+    p.depth = block >= 60 ? 40.0f : 100.0f;
+    p.dryWet = block >= 110 ? 30.0f : 100.0f;
+    p.volume = block >= 150 ? -6.0f : 0.0f;
+    return p;
+}
+
+// At 48 kHz the rate and depth ramps take 4800 frames and dry/wet and volume
+// 240 frames (480 steps, two per frame).
+const SpeedPathCase cases[] = {
+    { "eachSmootherRampsAloneAndEndsMidBlock", 48000.0, repeat (100, 200), oneAtATime },
+    { "rateRampEndsExactlyAtABlockBoundary", 48000.0, repeat (4800, 6),
+      [] (size_t b) { reference::Parameters p; p.depth = 80.0f; p.rate = b >= 1 ? 9.0f : 4.0f; return p; } },
+    { "mixAndGainRampsEndExactlyAtABlockBoundary", 48000.0, repeat (240, 12),
+      [] (size_t b) { reference::Parameters p; p.depth = 60.0f; p.rate = 3.0f;
+                      p.dryWet = b >= 2 ? 25.0f : 75.0f; p.volume = b >= 2 ? 4.0f : -4.0f; return p; } },
+    { "shapeSwitchesWhileRampingAndWhileSteady", 44100.0, repeat (333, 60),
+      [] (size_t b) { reference::Parameters p; p.depth = 100.0f; p.shape = (b / 3) % 2 == 0 ? 0.0f : 1.0f;
+                      p.rate = (b / 20) % 2 == 0 ? 2.0f : 11.0f; return p; } },
+    { "emptyBlocksBetweenRampingOnes", 48000.0, { 0, 37, 0, 64, 0, 1, 63, 0, 128, 0, 0, 65, 500, 0, 4000, 0, 1 },
+      [] (size_t b) { reference::Parameters p; p.depth = b % 2 == 0 ? 100.0f : 20.0f; p.rate = 1.0f + (float) b;
+                      p.volume = -(float) b; p.dryWet = 50.0f; return p; } },
+    { "newTargetsEveryBlockNeverReachTheSteadyLoop", 48000.0, repeat (512, 40),
+      [] (size_t b) { reference::Parameters p; p.depth = 80.0f - (float) (b % 2) * 30.0f;
+                      p.rate = b % 2 == 0 ? 5.0f : 7.5f; p.dryWet = b % 2 == 0 ? 50.0f : 60.0f;
+                      p.volume = b % 2 == 0 ? 0.0f : -3.0f; return p; } },
+    { "fastestRateHeldSteady", 44100.0, repeat (1000, 30),
+      [] (size_t) { reference::Parameters p; p.depth = 100.0f; p.rate = 10000.0f; return p; } },
+};
+
+long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (long) i;
+    return -1;
+}
+
+class EngineSpeedPaths : public ::testing::TestWithParam<SpeedPathCase> {};
+
+TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
+{
+    const auto& c = GetParam();
+
+    size_t total = 0;
+    for (int n : c.blocks)
+        total += (size_t) n;
+
+    std::vector<float> engineLeft = testsignals::noise (total, 7);
+    std::vector<float> engineRight = testsignals::noise (total, 8);
+    auto referenceLeft = engineLeft;
+    auto referenceRight = engineRight;
+
+    auto engine = std::make_unique<VibratoEngine> (0.1f);
+    auto ref = std::make_unique<reference::Vibrato>();
+    engine->prepare (c.sampleRate);
+    ref->prepare (c.sampleRate);
+
+    size_t pos = 0;
+    for (size_t b = 0; b < c.blocks.size(); ++b)
+    {
+        const auto p = c.schedule (b);
+        const int n = c.blocks[b];
+        engine->process (engineLeft.data() + pos, engineRight.data() + pos, n, toEngine (p));
+        ref->process (referenceLeft.data() + pos, referenceRight.data() + pos, n, p);
+        pos += (size_t) n;
+
+        ASSERT_EQ (engine->getLfoPhase(), ref->getPhase()) << "after block " << b;
+    }
+
+    ASSERT_FALSE (ref->leftTheRing());
+    EXPECT_EQ (firstDifference (engineLeft, referenceLeft), -1) << "left channel";
+    EXPECT_EQ (firstDifference (engineRight, referenceRight), -1) << "right channel";
+}
+
+INSTANTIATE_TEST_SUITE_P (Switches, EngineSpeedPaths, ::testing::ValuesIn (cases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
