@@ -248,6 +248,10 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     const float mix = smoothedDryWet.getTargetValue();
     const float gain = smoothedGain.getTargetValue();
 
+    // Locals, because the stores to the channels could alias the members.
+    const float sampleRate = fs;
+    const float limit = delayLimit;
+    const MyWavetable& table = sineTable;
     const StereoRingView rings { delayLineLeft.getSamples(), delayLineRight.getSamples(),
                                  delayLineLeft.getLength(), delayLineLeft.getWritePosition() - numSamples };
     float phase = lfoPhase;
@@ -258,8 +262,8 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
         const float dry1 = right[i];
 
         advancePhaseBy (phase, increment);
-        const float lfo = lfoAt<useSine> (sineTable, phase);
-        const float delaySamples = pinDelay (sweep * lfo * fs, delayLimit);
+        const float lfo = lfoAt<useSine> (table, phase);
+        const float delaySamples = pinDelay (sweep * lfo * sampleRate, limit);
 
         float wet0, wet1;
         rings.read (i, delaySamples, wet0, wet1);
