@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Side-by-side cost of vibrato filters in one host, ffmpeg, on the same audio:
+# Veltrano's LV2 build (ffmpeg's lv2 filter), TAP Vibrato (ladspa filter) and
+# ffmpeg's own vibrato filter. Each figure is the CPU time of the whole ffmpeg
+# run minus that of a plain copy (anull) in the same session, so decoding and
+# the host's own work cancel out. Prints one table.
+#
+#   bench/compare_peers.sh [path/to/Veltrano.lv2] [repetitions] [path/to/VeltranoBench]
+#
+# The LV2 bundle defaults to build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2
+# (cmake --build build --target Veltrano_LV2), the benchmark program to
+# build/bench/VeltranoBench. The benchmark's processBlock figure at 5 Hz,
+# depth 100 % is printed as an extra row, measured in the same session, and
+# stands in for the LV2 row in the ratios when the host cannot load the bundle.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bundle="${1:-$here/../build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2}"
+repetitions="${2:-3}"
+bench_program="${3:-$here/../build/bench/VeltranoBench}"
+seconds=300
+rate=48000
+
+install_packages() {
+    local missing=()
+    command -v ffmpeg >/dev/null || missing+=(ffmpeg)
+    [ -f /usr/lib/ladspa/tap_vibrato.so ] || missing+=(tap-plugins)
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_packages
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+input="$work/noise.wav"
+
+# 300 s of independent noise per channel, 32-bit float, 48 kHz.
+ffmpeg -v error -f lavfi -i "aevalsrc=exprs=0.5*(random(0)*2-1)|0.5*(random(1)*2-1):s=$rate:d=$seconds" \
+    -c:a pcm_f32le "$input"
+
+# CPU seconds (user + system) of one ffmpeg run through the given filter; the
+# best of the repetitions, since load from elsewhere only ever adds.
+cpu_seconds() {
+    local filter="$1" best="" t
+    for _ in $(seq "$repetitions"); do
+        if ! t=$( { TIMEFORMAT='%3U %3S'; time ffmpeg -v error -nostdin -threads 1 -filter_threads 1 \
+                      -i "$input" -af "$filter" -f null - >/dev/null 2>"$work/ffmpeg.log"; } 2>&1 ); then
+            echo "ffmpeg failed with -af '$filter': $(tail -4 "$work/ffmpeg.log" | tr '\n' ' ')" >&2
+            echo failed
+            return
+        fi
+        t=$(awk '{ print $1 + $2 }' <<<"$t")
+        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$t"; fi
+    done
+    echo "$best"
+}
+
+bundle_dir=""
+if [ -d "$bundle" ]; then
+    bundle_dir="$(cd "$(dirname "$bundle")" && pwd)"
+fi
+
+declare -a names filters
+names+=("copy (anull)");                filters+=("anull")
+names+=("Veltrano LV2, 5 Hz 100 %");     filters+=("lv2=p=urn\\\\:tarvo\\\\:veltrano:c=rate=5|depth=100")
+names+=("TAP Vibrato, 5 Hz 20 %");       filters+=("ladspa=f=tap_vibrato:p=tap_vibrato:c=c0=5|c1=20|c2=-90|c3=0")
+names+=("ffmpeg vibrato, 5 Hz 1.0");     filters+=("vibrato=f=5:d=1")
+
+declare -a times
+for idx in "${!filters[@]}"; do
+    if [[ "${filters[$idx]}" == lv2=* ]]; then
+        if [ -z "$bundle_dir" ]; then times+=("n/a"); continue; fi
+        times+=("$(LV2_PATH="$bundle_dir" cpu_seconds "${filters[$idx]}")")
+    else
+        times+=("$(cpu_seconds "${filters[$idx]}")")
+    fi
+done
+
+copy="${times[0]}"
+ours="${times[1]}"
+channel_samples=$((seconds * rate * 2))
+
+# processBlock alone, seconds per channel-sample, best of the repetitions.
+bench_ns="n/a"
+if [ -x "$bench_program" ]; then
+    bench_ns=$("$bench_program" --benchmark_filter='ProcessBlock_depth100_5Hz' --benchmark_repetitions="$repetitions" \
+                   --benchmark_format=csv 2>/dev/null \
+               | awk -F, '/ProcessBlock_depth100_5Hz\/512"?,/ && $0 !~ /_(mean|median|stddev|cv)/ {
+                     v = $NF + 0
+                     if (best == "" || v < best) best = v } END { if (best != "") printf "%.3f", best * 1e9 }')
+    [ -n "$bench_ns" ] || bench_ns="n/a"
+fi
+
+# The yardstick for the ratios: the LV2 run when it worked, else processBlock.
+yardstick_ns=""
+if [[ "$ours" =~ ^[0-9.]+$ ]]; then
+    yardstick_ns=$(awk -v o="$ours" -v c="$copy" -v n="$channel_samples" 'BEGIN { printf "%.4f", (o - c) * 1e9 / n }')
+elif [[ "$bench_ns" =~ ^[0-9.]+$ ]]; then
+    yardstick_ns="$bench_ns"
+fi
+
+printf '%-36s %10s %10s %14s %12s\n' "filter" "cpu s" "net s" "ns/ch-sample" "x Veltrano"
+for idx in "${!names[@]}"; do
+    awk -v name="${names[$idx]}" -v t="${times[$idx]}" -v c="$copy" -v y="$yardstick_ns" -v n="$channel_samples" -v i="$idx" 'BEGIN {
+        if (t !~ /^[0-9.]+$/) { printf "%-36s %10s\n", name, t; exit }
+        if (i == 0) { printf "%-36s %10.3f %10s %14s %12s\n", name, t, "-", "-", "-"; exit }
+        net = t - c; ns = net * 1e9 / n
+        ratio = (y != "" && y > 0) ? sprintf("%.1f", ns / y) : "n/a"
+        printf "%-36s %10.3f %10.3f %14.2f %12s\n", name, t, net, ns, ratio
+    }'
+done
+printf '%-36s %10s %10s %14s %12s\n' "Veltrano processBlock (VeltranoBench)" "-" "-" "$bench_ns" "-"
