@@ -37,11 +37,13 @@ public:
     }
 
     int getSize() const noexcept { return size; }
+    const float* getEntries() const noexcept { return samples; }
     float getEntry (int index) const noexcept { return samples[index]; }
 
-private:
     static constexpr int size = 4096;
     static constexpr int mask = size - 1;
+
+private:
     static_assert ((size & mask) == 0, "the index mask needs a power-of-two size");
 
     juce::AudioBuffer<float> table;

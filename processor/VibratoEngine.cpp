@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #define VELTRANO_VECTOR_FRAMES 1
+#else
+ #define VELTRANO_VECTOR_FRAMES 0
+#endif
+
 namespace
 {
 // A host that never prepares, or prepares with nonsense, gets the rate a VST3
@@ -25,6 +32,9 @@ namespace
 // Frames per batch while a smoother ramps: the smoothed values of a batch are
 // taken first, so the divisions of the rate run as vector operations.
 constexpr int rampBatch = 64;
+
+// Frames whose phases are run ahead at once on the constant-value path.
+constexpr int steadyBatch = 64;
 
 template <bool useSine>
 float lfoAt (const MyWavetable& table, float phase) noexcept
@@ -73,6 +83,116 @@ struct StereoRingView
         wetRight = right[p] + (right[q] - right[p]) * frac;
     }
 };
+
+// What stays fixed while no smoother ramps.
+struct SteadyValues
+{
+    float sweep, sampleRate, limit, mix, gain;
+};
+
+// One frame of the constant-value path, given its LFO phase.
+template <bool useSine>
+void renderFrame (float phase, const MyWavetable& table, const SteadyValues& v,
+                  const StereoRingView& rings, float* left, float* right, int i) noexcept
+{
+    const float dry0 = left[i];
+    const float dry1 = right[i];
+
+    const float lfo = lfoAt<useSine> (table, phase);
+    const float delaySamples = pinDelay (v.sweep * lfo * v.sampleRate, v.limit);
+
+    float wet0, wet1;
+    rings.read (i, delaySamples, wet0, wet1);
+
+    left[i] = mixDryWet (dry0, wet0, v.mix) * v.gain;
+    right[i] = mixDryWet (dry1, wet1, v.mix) * v.gain;
+}
+
+#if VELTRANO_VECTOR_FRAMES
+// Four frames at once with the same operations, in the same order and
+// rounding, as renderFrame: only the table and ring reads stay scalar.
+template <bool useSine>
+void renderFourFrames (const float* phases, const MyWavetable& table, const SteadyValues& v,
+                       const StereoRingView& rings, float* left, float* right, int i) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 phase = _mm_loadu_ps (phases);
+    __m128 lfo;
+
+    if constexpr (useSine)
+    {
+        const __m128 position = _mm_mul_ps (_mm_set1_ps ((float) MyWavetable::size), phase);
+        const __m128i index = _mm_cvttps_epi32 (position);
+        const __m128 frac = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
+        const __m128i mask = _mm_set1_epi32 (MyWavetable::mask);
+        const __m128i k = _mm_and_si128 (index, mask);
+        const __m128i next = _mm_and_si128 (_mm_add_epi32 (k, _mm_set1_epi32 (1)), mask);
+
+        alignas (16) int ks[4], nexts[4];
+        _mm_store_si128 ((__m128i*) ks, k);
+        _mm_store_si128 ((__m128i*) nexts, next);
+        const float* t = table.getEntries();
+        const __m128 a = _mm_setr_ps (t[ks[0]], t[ks[1]], t[ks[2]], t[ks[3]]);
+        const __m128 b = _mm_setr_ps (t[nexts[0]], t[nexts[1]], t[nexts[2]], t[nexts[3]]);
+
+        const __m128 sine = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
+        lfo = _mm_mul_ps (_mm_add_ps (sine, one), _mm_set1_ps (0.5f));
+    }
+    else
+    {
+        __m128 p = _mm_add_ps (phase, _mm_set1_ps (0.75f));
+        p = _mm_sub_ps (p, _mm_and_ps (_mm_cmpgt_ps (p, one), one));
+        const __m128 centred = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), p), one);
+        lfo = _mm_andnot_ps (_mm_set1_ps (-0.0f), centred);
+    }
+
+    __m128 delay = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (v.sweep), lfo), _mm_set1_ps (v.sampleRate));
+
+    // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
+    const __m128 limit = _mm_set1_ps (v.limit);
+    delay = _mm_and_ps (delay, _mm_cmpge_ps (delay, _mm_sub_ps (_mm_setzero_ps(), limit)));
+    const __m128 over = _mm_cmpgt_ps (delay, limit);
+    delay = _mm_or_ps (_mm_and_ps (over, limit), _mm_andnot_ps (over, delay));
+
+    const __m128i whole = _mm_cvttps_epi32 (delay);
+    const __m128 frac = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+
+    const __m128i length = _mm_set1_epi32 (rings.length);
+    const __m128i lastIndex = _mm_set1_epi32 (rings.length - 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i frame = _mm_add_epi32 (_mm_set1_epi32 (rings.newest + i), _mm_setr_epi32 (0, 1, 2, 3));
+
+    __m128i p = _mm_sub_epi32 (frame, whole);
+    __m128i q = _mm_sub_epi32 (p, _mm_set1_epi32 (1));
+    p = _mm_add_epi32 (p, _mm_and_si128 (_mm_cmplt_epi32 (p, zero), length));
+    q = _mm_add_epi32 (q, _mm_and_si128 (_mm_cmplt_epi32 (q, zero), length));
+    p = _mm_sub_epi32 (p, _mm_and_si128 (_mm_cmpgt_epi32 (p, lastIndex), length));
+    q = _mm_sub_epi32 (q, _mm_and_si128 (_mm_cmpgt_epi32 (q, lastIndex), length));
+
+    alignas (16) int ps[4], qs[4];
+    _mm_store_si128 ((__m128i*) ps, p);
+    _mm_store_si128 ((__m128i*) qs, q);
+
+    const float* l = rings.left;
+    const float* r = rings.right;
+    const __m128 lp = _mm_setr_ps (l[ps[0]], l[ps[1]], l[ps[2]], l[ps[3]]);
+    const __m128 lq = _mm_setr_ps (l[qs[0]], l[qs[1]], l[qs[2]], l[qs[3]]);
+    const __m128 rp = _mm_setr_ps (r[ps[0]], r[ps[1]], r[ps[2]], r[ps[3]]);
+    const __m128 rq = _mm_setr_ps (r[qs[0]], r[qs[1]], r[qs[2]], r[qs[3]]);
+
+    const __m128 wet0 = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (lq, lp), frac));
+    const __m128 wet1 = _mm_add_ps (rp, _mm_mul_ps (_mm_sub_ps (rq, rp), frac));
+
+    const __m128 mix = _mm_set1_ps (v.mix);
+    const __m128 dryShare = _mm_sub_ps (one, mix);
+    const __m128 gain = _mm_set1_ps (v.gain);
+    const __m128 dry0 = _mm_loadu_ps (left + i);
+    const __m128 dry1 = _mm_loadu_ps (right + i);
+
+    _mm_storeu_ps (left + i, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShare, dry0), _mm_mul_ps (wet0, mix)), gain));
+    _mm_storeu_ps (right + i, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShare, dry1), _mm_mul_ps (wet1, mix)), gain));
+}
+#endif
 
 // The next count values of a smoother; a finished one repeats its target.
 void takeValues (juce::SmoothedValue<float>& smoother, float* values, int count) noexcept
@@ -244,32 +364,31 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     // No smoother moves: each one's next value is its target for every frame.
     const float rate = smoothedRate.getTargetValue();
     const float increment = phaseIncrement (rate, fs);
-    const float sweep = sweepSeconds (smoothedDepth.getTargetValue(), rateMin, rate, maxDelayMs);
-    const float mix = smoothedDryWet.getTargetValue();
-    const float gain = smoothedGain.getTargetValue();
+    const SteadyValues values { sweepSeconds (smoothedDepth.getTargetValue(), rateMin, rate, maxDelayMs),
+                                fs, delayLimit, smoothedDryWet.getTargetValue(), smoothedGain.getTargetValue() };
 
-    // Locals, because the stores to the channels could alias the members.
-    const float sampleRate = fs;
-    const float limit = delayLimit;
-    const MyWavetable& table = sineTable;
     const StereoRingView rings { delayLineLeft.getSamples(), delayLineRight.getSamples(),
                                  delayLineLeft.getLength(), delayLineLeft.getWritePosition() - numSamples };
     float phase = lfoPhase;
 
-    for (int i = start; i < numSamples; ++i)
+    // The phase is the only value carried from frame to frame. Running it
+    // ahead for a batch leaves the frames independent of each other, so they
+    // can go four at a time.
+    for (int begin = start; begin < numSamples; begin += steadyBatch)
     {
-        const float dry0 = left[i];
-        const float dry1 = right[i];
+        const int count = std::min (steadyBatch, numSamples - begin);
 
-        advancePhaseBy (phase, increment);
-        const float lfo = lfoAt<useSine> (table, phase);
-        const float delaySamples = pinDelay (sweep * lfo * sampleRate, limit);
+        float phases[steadyBatch];
+        for (int j = 0; j < count; ++j)
+            phases[j] = advancePhaseBy (phase, increment);
 
-        float wet0, wet1;
-        rings.read (i, delaySamples, wet0, wet1);
-
-        left[i] = mixDryWet (dry0, wet0, mix) * gain;
-        right[i] = mixDryWet (dry1, wet1, mix) * gain;
+        int j = 0;
+#if VELTRANO_VECTOR_FRAMES
+        for (; j + 4 <= count; j += 4)
+            renderFourFrames<useSine> (phases + j, sineTable, values, rings, left, right, begin + j);
+#endif
+        for (; j < count; ++j)
+            renderFrame<useSine> (phases[j], sineTable, values, rings, left, right, begin + j);
     }
 
     lfoPhase = phase;
