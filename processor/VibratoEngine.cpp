@@ -109,10 +109,17 @@ void renderFrame (float phase, const MyWavetable& table, const SteadyValues& v,
 }
 
 #if VELTRANO_VECTOR_FRAMES
+// Per-lane values of four frames: sweep, and the mix and gain of each channel.
+struct FourFrameValues
+{
+    __m128 sweep, mix0, mix1, gain0, gain1;
+};
+
 // Four frames at once with the same operations, in the same order and
-// rounding, as renderFrame: only the table and ring reads stay scalar.
+// rounding, as one frame at a time: only the table and ring reads stay scalar.
 template <bool useSine>
-void renderFourFrames (const float* phases, const MyWavetable& table, const SteadyValues& v,
+void renderFourFrames (const float* phases, const MyWavetable& table, const FourFrameValues& v,
+                       float sampleRate, float delayLimit,
                        const StereoRingView& rings, float* left, float* right, int i) noexcept
 {
     const __m128 one = _mm_set1_ps (1.0f);
@@ -146,10 +153,10 @@ void renderFourFrames (const float* phases, const MyWavetable& table, const Stea
         lfo = _mm_andnot_ps (_mm_set1_ps (-0.0f), centred);
     }
 
-    __m128 delay = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (v.sweep), lfo), _mm_set1_ps (v.sampleRate));
+    __m128 delay = _mm_mul_ps (_mm_mul_ps (v.sweep, lfo), _mm_set1_ps (sampleRate));
 
     // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
-    const __m128 limit = _mm_set1_ps (v.limit);
+    const __m128 limit = _mm_set1_ps (delayLimit);
     delay = _mm_and_ps (delay, _mm_cmpge_ps (delay, _mm_sub_ps (_mm_setzero_ps(), limit)));
     const __m128 over = _mm_cmpgt_ps (delay, limit);
     delay = _mm_or_ps (_mm_and_ps (over, limit), _mm_andnot_ps (over, delay));
@@ -183,14 +190,13 @@ void renderFourFrames (const float* phases, const MyWavetable& table, const Stea
     const __m128 wet0 = _mm_add_ps (lp, _mm_mul_ps (_mm_sub_ps (lq, lp), frac));
     const __m128 wet1 = _mm_add_ps (rp, _mm_mul_ps (_mm_sub_ps (rq, rp), frac));
 
-    const __m128 mix = _mm_set1_ps (v.mix);
-    const __m128 dryShare = _mm_sub_ps (one, mix);
-    const __m128 gain = _mm_set1_ps (v.gain);
     const __m128 dry0 = _mm_loadu_ps (left + i);
     const __m128 dry1 = _mm_loadu_ps (right + i);
+    const __m128 y0 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, v.mix0), dry0), _mm_mul_ps (wet0, v.mix0));
+    const __m128 y1 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, v.mix1), dry1), _mm_mul_ps (wet1, v.mix1));
 
-    _mm_storeu_ps (left + i, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShare, dry0), _mm_mul_ps (wet0, mix)), gain));
-    _mm_storeu_ps (right + i, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShare, dry1), _mm_mul_ps (wet1, mix)), gain));
+    _mm_storeu_ps (left + i, _mm_mul_ps (y0, v.gain0));
+    _mm_storeu_ps (right + i, _mm_mul_ps (y1, v.gain1));
 }
 #endif
 
@@ -337,15 +343,39 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
                                  delayLineLeft.getLength(), delayLineLeft.getWritePosition() - numSamples };
     float phase = lfoPhase;
 
+    float phases[rampBatch];
     for (int j = 0; j < count; ++j)
+        phases[j] = advancePhaseBy (phase, increments[j]);
+
+    const float sampleRate = fs;
+    const float limit = delayLimit;
+    int j = 0;
+
+#if VELTRANO_VECTOR_FRAMES
+    for (; j + 4 <= count; j += 4)
+    {
+        // Dry/wet and gain come interleaved, left then right per frame.
+        const __m128 mixesA = _mm_loadu_ps (mixes + 2 * j);
+        const __m128 mixesB = _mm_loadu_ps (mixes + 2 * j + 4);
+        const __m128 gainsA = _mm_loadu_ps (gains + 2 * j);
+        const __m128 gainsB = _mm_loadu_ps (gains + 2 * j + 4);
+        const FourFrameValues four { _mm_loadu_ps (sweeps + j),
+                                     _mm_shuffle_ps (mixesA, mixesB, _MM_SHUFFLE (2, 0, 2, 0)),
+                                     _mm_shuffle_ps (mixesA, mixesB, _MM_SHUFFLE (3, 1, 3, 1)),
+                                     _mm_shuffle_ps (gainsA, gainsB, _MM_SHUFFLE (2, 0, 2, 0)),
+                                     _mm_shuffle_ps (gainsA, gainsB, _MM_SHUFFLE (3, 1, 3, 1)) };
+        renderFourFrames<useSine> (phases + j, sineTable, four, sampleRate, limit, rings, left, right, start + j);
+    }
+#endif
+
+    for (; j < count; ++j)
     {
         const int i = start + j;
         const float dry0 = left[i];
         const float dry1 = right[i];
 
-        advancePhaseBy (phase, increments[j]);
-        const float lfo = lfoAt<useSine> (sineTable, phase);
-        const float delaySamples = pinDelay (sweeps[j] * lfo * fs, delayLimit);
+        const float lfo = lfoAt<useSine> (sineTable, phases[j]);
+        const float delaySamples = pinDelay (sweeps[j] * lfo * sampleRate, limit);
 
         float wet0, wet1;
         rings.read (i, delaySamples, wet0, wet1);
@@ -384,8 +414,12 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
 
         int j = 0;
 #if VELTRANO_VECTOR_FRAMES
+        const __m128 mix = _mm_set1_ps (values.mix);
+        const __m128 gain = _mm_set1_ps (values.gain);
+        const FourFrameValues four { _mm_set1_ps (values.sweep), mix, mix, gain, gain };
         for (; j + 4 <= count; j += 4)
-            renderFourFrames<useSine> (phases + j, sineTable, values, rings, left, right, begin + j);
+            renderFourFrames<useSine> (phases + j, sineTable, four, values.sampleRate, values.limit,
+                                       rings, left, right, begin + j);
 #endif
         for (; j < count; ++j)
             renderFrame<useSine> (phases[j], sineTable, values, rings, left, right, begin + j);
