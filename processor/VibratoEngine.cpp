@@ -200,21 +200,23 @@ void renderFourFrames (const float* phases, const MyWavetable& table, const Four
 }
 #endif
 
-// The next count values of a smoother; a finished one repeats its target.
-void takeValues (juce::SmoothedValue<float>& smoother, float* values, int count) noexcept
+// The next count values of two smoothers. Stepping copies keeps their values
+// in registers (the stores to the arrays could otherwise alias the smoothers'
+// fields), and stepping two at once lets their serial additions overlap.
+void takeValues (juce::SmoothedValue<float>& first, float* firstValues,
+                 juce::SmoothedValue<float>& second, float* secondValues, int count) noexcept
 {
-    if (! smoother.isSmoothing())
+    auto a = first;
+    auto b = second;
+
+    for (int i = 0; i < count; ++i)
     {
-        std::fill (values, values + count, smoother.getTargetValue());
-        return;
+        firstValues[i] = a.getNextValue();
+        secondValues[i] = b.getNextValue();
     }
 
-    // Stepping a copy keeps its value in a register: the stores to values
-    // could otherwise alias the smoother's fields and force a reload per step.
-    auto local = smoother;
-    for (int i = 0; i < count; ++i)
-        values[i] = local.getNextValue();
-    smoother = local;
+    first = a;
+    second = b;
 }
 } // namespace
 
@@ -327,10 +329,8 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     // Each smoother's values come in the order the frames use them; dry/wet
     // and gain step once per channel, left first.
     float rates[rampBatch], depths[rampBatch], mixes[2 * rampBatch], gains[2 * rampBatch];
-    takeValues (smoothedRate, rates, count);
-    takeValues (smoothedDepth, depths, count);
-    takeValues (smoothedDryWet, mixes, 2 * count);
-    takeValues (smoothedGain, gains, 2 * count);
+    takeValues (smoothedRate, rates, smoothedDepth, depths, count);
+    takeValues (smoothedDryWet, mixes, smoothedGain, gains, 2 * count);
 
     float increments[rampBatch], sweeps[rampBatch];
     for (int j = 0; j < count; ++j)
