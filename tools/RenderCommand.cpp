@@ -7,7 +7,7 @@
 #include "tools/InputLoader.h"
 #include "tools/OfflineRenderer.h"
 #include "tools/SafeFileWriter.h"
-#include "tools/SpectrogramPainter.h"
+#include "tools/SonogramPainter.h"
 #include "tools/TerminalProgress.h"
 
 #include <new>
@@ -128,7 +128,7 @@ int runParsed (const RenderOptions& options, VeltranoAudioProcessor& processor, 
         return fail (encoded.getErrorMessage());
 
     if (wantsSpectrogram)
-        if (const auto encoded = encodePng (SpectrogramPainter::paint (signal.audio, rendered, signal.sampleRate), pngBytes); encoded.failed())
+        if (const auto encoded = encodePng (SonogramPainter::paint (signal.audio, rendered, signal.sampleRate), pngBytes); encoded.failed())
             return fail (encoded.getErrorMessage());
 
     if (const auto written = SafeFileWriter::write (output, wavBytes, options.force); written.failed())

@@ -2,7 +2,7 @@
 #include "processor/VeltranoAudioProcessor.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/OfflineRenderer.h"
-#include "tools/SpectrogramPainter.h"
+#include "tools/SonogramPainter.h"
 
 namespace
 {
@@ -34,21 +34,21 @@ std::vector<int> peakRows (const juce::Image& panel)
 
 int rowOf (double frequency)
 {
-    const double hertzPerRow = SpectrogramPainter::shownFrequency (sampleRate) / SpectrogramPainter::panelHeight;
-    return SpectrogramPainter::panelHeight - 1 - (int) (frequency / hertzPerRow);
+    const double hertzPerRow = SonogramPainter::shownFrequency (sampleRate) / SonogramPainter::panelHeight;
+    return SonogramPainter::panelHeight - 1 - (int) (frequency / hertzPerRow);
 }
 
-TEST (SpectrogramPainterTest, ASteadyToneIsALineAtItsFrequency)
+TEST (SonogramPainterTest, ASteadyToneIsALineAtItsFrequency)
 {
     for (const double frequency : { 440.0, 1000.0, 5000.0 })
     {
-        const auto rows = peakRows (SpectrogramPainter::paintPanel (sine (frequency, 1.0), sampleRate, 200));
+        const auto rows = peakRows (SonogramPainter::paintPanel (sine (frequency, 1.0), sampleRate, 200));
         for (const int row : rows)
             ASSERT_NEAR (row, rowOf (frequency), 1) << frequency << " Hz";
     }
 }
 
-TEST (SpectrogramPainterTest, TheVibratoShowsAsATonesSwing)
+TEST (SonogramPainterTest, TheVibratoShowsAsATonesSwing)
 {
     const auto input = sine (1000.0, 2.0);
 
@@ -57,8 +57,8 @@ TEST (SpectrogramPainterTest, TheVibratoShowsAsATonesSwing)
     OfflineRenderer::setParameters (processor, { { ParameterIds::rate, 2.0f }, { ParameterIds::depth, 10.0f } });
     const auto output = OfflineRenderer::render (processor, input, sampleRate);
 
-    const auto inputRows = peakRows (SpectrogramPainter::paintPanel (input, sampleRate, 320));
-    const auto outputRows = peakRows (SpectrogramPainter::paintPanel (output, sampleRate, 320));
+    const auto inputRows = peakRows (SonogramPainter::paintPanel (input, sampleRate, 320));
+    const auto outputRows = peakRows (SonogramPainter::paintPanel (output, sampleRate, 320));
 
     const auto [inLow, inHigh] = std::minmax_element (inputRows.begin(), inputRows.end());
     const auto [outLow, outHigh] = std::minmax_element (outputRows.begin(), outputRows.end());
@@ -66,16 +66,16 @@ TEST (SpectrogramPainterTest, TheVibratoShowsAsATonesSwing)
     EXPECT_GE (*outHigh - *outLow, 10);
 }
 
-TEST (SpectrogramPainterTest, PanelsSitSideBySideAtAboutOneHundredSixtyColumnsASecond)
+TEST (SonogramPainterTest, PanelsSitSideBySideAtAboutOneHundredSixtyColumnsASecond)
 {
     const auto input = sine (1000.0, 2.0);
-    const auto picture = SpectrogramPainter::paint (input, input, sampleRate);
-    const int width = SpectrogramPainter::panelWidthFor (input.getNumSamples(), sampleRate);
+    const auto picture = SonogramPainter::paint (input, input, sampleRate);
+    const int width = SonogramPainter::panelWidthFor (input.getNumSamples(), sampleRate);
 
     EXPECT_EQ (width, 320);
     EXPECT_GT (picture.getWidth(), 2 * width);
-    EXPECT_GT (picture.getHeight(), SpectrogramPainter::panelHeight);
-    EXPECT_EQ (SpectrogramPainter::panelWidthFor (10, sampleRate), 256);
-    EXPECT_EQ (SpectrogramPainter::panelWidthFor (48000 * 3600, sampleRate), 1600);
+    EXPECT_GT (picture.getHeight(), SonogramPainter::panelHeight);
+    EXPECT_EQ (SonogramPainter::panelWidthFor (10, sampleRate), 256);
+    EXPECT_EQ (SonogramPainter::panelWidthFor (48000 * 3600, sampleRate), 1600);
 }
 } // namespace

@@ -7,7 +7,7 @@
 // runs linearly from 0 Hz at the bottom to topFrequency (or Nyquist) at the
 // top: a vibrato moves every partial by the same ratio, so on a linear scale
 // the higher partials swing visibly wider, which makes the effect obvious.
-class SpectrogramPainter
+class SonogramPainter
 {
 public:
     static constexpr int panelHeight = 400;

@@ -1,4 +1,4 @@
-#include "tools/SpectrogramPainter.h"
+#include "tools/SonogramPainter.h"
 
 #include <cmath>
 #include <complex>
@@ -110,28 +110,28 @@ juce::Colour colourForLevel (float decibels)
         return g;
     }();
 
-    const auto position = juce::jlimit (0.0f, 1.0f, (decibels - SpectrogramPainter::floorDecibels) / -SpectrogramPainter::floorDecibels);
+    const auto position = juce::jlimit (0.0f, 1.0f, (decibels - SonogramPainter::floorDecibels) / -SonogramPainter::floorDecibels);
     return palette.getColourAtPosition (position);
 }
 
 juce::String describe (const juce::String& title, int numSamples, double sampleRate)
 {
-    return title + "   0 - " + juce::String (SpectrogramPainter::shownFrequency (sampleRate) / 1000.0, 1) + " kHz, "
+    return title + "   0 - " + juce::String (SonogramPainter::shownFrequency (sampleRate) / 1000.0, 1) + " kHz, "
          + juce::String (numSamples / sampleRate, 2) + " s";
 }
 } // namespace
 
-double SpectrogramPainter::shownFrequency (double sampleRate)
+double SonogramPainter::shownFrequency (double sampleRate)
 {
     return std::min (topFrequency, sampleRate / 2.0);
 }
 
-int SpectrogramPainter::panelWidthFor (int numSamples, double sampleRate)
+int SonogramPainter::panelWidthFor (int numSamples, double sampleRate)
 {
     return juce::jlimit (256, 1600, (int) std::lround (numSamples / sampleRate * 160.0));
 }
 
-juce::Image SpectrogramPainter::paintPanel (const juce::AudioBuffer<float>& audio, double sampleRate, int width)
+juce::Image SonogramPainter::paintPanel (const juce::AudioBuffer<float>& audio, double sampleRate, int width)
 {
     juce::Image image (juce::Image::RGB, width, panelHeight, true);
 
@@ -158,7 +158,7 @@ juce::Image SpectrogramPainter::paintPanel (const juce::AudioBuffer<float>& audi
     return image;
 }
 
-juce::Image SpectrogramPainter::paint (const juce::AudioBuffer<float>& input,
+juce::Image SonogramPainter::paint (const juce::AudioBuffer<float>& input,
                                        const juce::AudioBuffer<float>& output,
                                        double sampleRate)
 {
