@@ -11,3 +11,13 @@ if(VELTRANO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Coverage instrumentation for libFuzzer in every object (clang only); the
+# fuzz targets themselves link the fuzzer's main.
+option(VELTRANO_FUZZ "Instrument everything for libFuzzer and build the fuzz targets" OFF)
+if(VELTRANO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELTRANO_FUZZ needs clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
