@@ -10,6 +10,15 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 
 scripts/install-deps.sh
+# clang and its libFuzzer runtime are only needed here.
+for p in clang libclang-rt-14-dev; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        as_root=()
+        [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+        break
+    fi
+done
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANO_SANITIZE=ON \
