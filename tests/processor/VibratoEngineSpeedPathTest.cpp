@@ -5,6 +5,8 @@
 
 #include "processor/VibratoEngine.h"
 
+#include "EngineTestSupport.h"
+
 #include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"
 
@@ -27,17 +29,6 @@ struct SpeedPathCase
     std::vector<int> blocks;
     Schedule schedule;
 };
-
-VibratoParameters toEngine (const reference::Parameters& p)
-{
-    VibratoParameters v;
-    v.shape = p.shape;
-    v.rateHz = p.rate;
-    v.depthPercent = p.depth;
-    v.dryWetPercent = p.dryWet;
-    v.volumeDb = p.volume;
-    return v;
-}
 
 std::vector<int> repeat (int blockSize, int count)
 {

@@ -1,5 +1,7 @@
 #include "processor/VibratoEngine.h"
 
+#include "EngineTestSupport.h"
+
 #include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"
 
@@ -12,17 +14,6 @@
 
 namespace
 {
-VibratoParameters toEngine (const reference::Parameters& p)
-{
-    VibratoParameters v;
-    v.shape = p.shape;
-    v.rateHz = p.rate;
-    v.depthPercent = p.depth;
-    v.dryWetPercent = p.dryWet;
-    v.volumeDb = p.volume;
-    return v;
-}
-
 // A stereo signal held as two channels.
 struct Stereo
 {
