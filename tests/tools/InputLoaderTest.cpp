@@ -1,6 +1,7 @@
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/InputLoader.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -89,5 +90,66 @@ TEST (InputLoaderTest, RefusesWhatItCannotRenderWithAOneLineReason)
         EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
         EXPECT_FALSE (loaded.error.containsChar ('\n'));
     }
+}
+
+// Files damaged on the way: cut short, with a forged length, emptied, or with
+// garbage where the header should be. Each is refused with a reason instead of
+// rendering silence where the audio went missing.
+TEST (InputLoaderTest, RefusesDamagedFilesWithAOneLineReason)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    writeAudioFile (scratch.file ("whole.wav"), wav, makeTestSignal (2, 4000, 48000.0), 48000.0, 16);
+    writeAudioFile (scratch.file ("whole.aiff"), aiff, makeTestSignal (2, 4000, 48000.0), 48000.0, 24);
+
+    juce::MemoryBlock wavBytes, aiffBytes;
+    scratch.file ("whole.wav").loadFileAsData (wavBytes);
+    scratch.file ("whole.aiff").loadFileAsData (aiffBytes);
+
+    const auto writeBytes = [&] (const char* name, const void* data, size_t size) {
+        scratch.file (name).replaceWithData (data, size);
+    };
+
+    ASSERT_TRUE (scratch.file ("zero.wav").create()); // an empty file; writing no data would delete it
+    writeBytes ("cut-in-data.wav", wavBytes.getData(), wavBytes.getSize() - 7);
+    writeBytes ("cut-in-half.aiff", aiffBytes.getData(), aiffBytes.getSize() / 2);
+    writeBytes ("cut-in-header.wav", wavBytes.getData(), 30);
+
+    // The data chunk's size field claims about two gigabytes.
+    auto forged = wavBytes;
+    auto* bytes = static_cast<uint8_t*> (forged.getData());
+    const auto dataChunk = std::search (bytes, bytes + forged.getSize(), "data", "data" + 4);
+    ASSERT_NE (dataChunk, bytes + forged.getSize());
+    const uint8_t hugeLength[] = { 0x00, 0xff, 0xff, 0x7f };
+    std::copy (std::begin (hugeLength), std::end (hugeLength), dataChunk + 4);
+    writeBytes ("forged-length.wav", forged.getData(), forged.getSize());
+
+    // RIFF/WAVE markers in place, the rest of the header overwritten.
+    auto garbled = wavBytes;
+    juce::Random noise (99);
+    for (size_t i = 12; i < 44; ++i)
+        static_cast<uint8_t*> (garbled.getData())[i] = (uint8_t) noise.nextInt (256);
+    writeBytes ("garbled-header.wav", garbled.getData(), garbled.getSize());
+
+    const struct { const char* name; const char* expectedText; } cases[] = {
+        { "zero.wav", "is empty" },
+        { "cut-in-data.wav", "is truncated" },
+        { "cut-in-half.aiff", "is truncated" },
+        { "cut-in-header.wav", "not in a supported audio format" },
+        { "forged-length.wav", "is truncated" },
+        { "garbled-header.wav", "not in a supported audio format" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto loaded = InputLoader::load (scratch.file (c.name));
+        EXPECT_FALSE (loaded.ok()) << c.name;
+        EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
+        EXPECT_FALSE (loaded.error.containsChar ('\n'));
+    }
+
+    EXPECT_TRUE (InputLoader::load (scratch.file ("whole.wav")).ok());
+    EXPECT_TRUE (InputLoader::load (scratch.file ("whole.aiff")).ok());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "tools/DemoSignal.h"
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -208,6 +209,50 @@ TEST (VeltranoRenderProgramTest, AFailedWriteLeavesNoHalfFileAndTheOldOutput)
     EXPECT_TRUE (isOneErrorLine (run.output));
     EXPECT_EQ (output.loadFileAsString(), "earlier render");
     EXPECT_EQ (scratch.names(), juce::StringArray ({ "out.wav" }));
+}
+
+// Outputs that cannot be written and an input cut short: one error line, a
+// failing exit, the earlier output untouched and nothing else left behind.
+TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, 2000, 48000.0), 48000.0, 16);
+    juce::MemoryBlock whole;
+    scratch.file ("in.wav").loadFileAsData (whole);
+    scratch.file ("cut.wav").replaceWithData (whole.getData(), whole.getSize() - 100);
+    scratch.file ("plain-file").replaceWithText ("not a directory");
+    const auto locked = scratch.file ("locked");
+    locked.createDirectory();
+    scratch.file ("out.wav").replaceWithText ("earlier render");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* text;
+        bool needsPermissions;   // root writes anywhere, so these rows skip as root
+    };
+    const Case cases[] = {
+        { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
+        { { path (scratch.file ("in.wav")), "-o", path (locked.getChildFile ("out.wav")) }, "cannot create a file in", true },
+        { { path (scratch.file ("cut.wav")), "-o", path (scratch.file ("out.wav")), "--force" }, "is truncated", false },
+    };
+
+    ASSERT_EQ (chmod (path (locked).toRawUTF8(), 0555), 0);
+    for (const auto& c : cases)
+    {
+        if (c.needsPermissions && geteuid() == 0)
+            continue;
+        const auto run = runProgram (c.arguments);
+        EXPECT_EQ (run.exitCode, 1) << c.text;
+        EXPECT_TRUE (isOneErrorLine (run.output));
+        EXPECT_TRUE (run.output.contains (c.text)) << run.output;
+    }
+    chmod (path (locked).toRawUTF8(), 0755);
+
+    EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "earlier render");
+    EXPECT_EQ (scratch.names(), juce::StringArray ({ "cut.wav", "in.wav", "locked", "out.wav", "plain-file" }));
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
 }
 
 TEST (VeltranoRenderProgramTest, WritesNextToTheInputWhenNoOutputIsNamed)
