@@ -1,0 +1,132 @@
+#include "RealtimeWatch.h"
+
+#include <atomic>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define VELTRANO_UNDER_SANITIZER 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VELTRANO_UNDER_SANITIZER 1
+#endif
+
+namespace
+{
+thread_local int sectionDepth = 0;
+std::atomic<long> lockCount { 0 };
+std::atomic<long> heapCount { 0 };
+
+inline void noteLock() noexcept
+{
+    if (sectionDepth > 0)
+        lockCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+inline void noteHeap() noexcept
+{
+    if (sectionDepth > 0)
+        heapCount.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+namespace RealtimeWatch
+{
+#if VELTRANO_UNDER_SANITIZER
+bool isActive() noexcept { return false; }
+#else
+bool isActive() noexcept { return true; }
+#endif
+
+Scope::Scope() noexcept { ++sectionDepth; }
+Scope::~Scope() { --sectionDepth; }
+
+Counts counts() noexcept
+{
+    return { lockCount.load(), heapCount.load() };
+}
+
+void reset() noexcept
+{
+    lockCount = 0;
+    heapCount = 0;
+}
+} // namespace RealtimeWatch
+
+#if ! VELTRANO_UNDER_SANITIZER
+ #include <dlfcn.h>
+ #include <pthread.h>
+ #include <cstddef>
+
+// glibc's own allocator entry points, so the wrappers below need no dlsym
+// (which may itself allocate).
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+template <typename Function>
+Function next (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    noteHeap();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteHeap();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, size_t size)
+{
+    noteHeap();
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    if (p != nullptr)
+        noteHeap();
+    __libc_free (p);
+}
+
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    static const auto real = next<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
+    noteLock();
+    return real (m);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    static const auto real = next<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
+    noteLock();
+    return real (m);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+{
+    static const auto real = next<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
+    noteLock();
+    return real (l);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+{
+    static const auto real = next<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
+    noteLock();
+    return real (l);
+}
+} // extern "C"
+#endif

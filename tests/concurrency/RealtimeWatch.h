@@ -1,0 +1,34 @@
+#pragma once
+
+// Counts what a thread does inside a real-time section that it must never do:
+// take a lock (a pthread mutex or rwlock, which every framework and
+// standard-library lock comes down to) or touch the heap. The test executable
+// interposes those C library entry points, so calls from the framework, the
+// standard library and our own code are all seen.
+//
+// Sanitizer runtimes interpose the same functions; under a sanitizer the watch
+// is compiled out and isActive() is false.
+namespace RealtimeWatch
+{
+bool isActive() noexcept;
+
+// Marks the current thread as inside a real-time section for the scope's life.
+class Scope
+{
+public:
+    Scope() noexcept;
+    ~Scope();
+    Scope (const Scope&) = delete;
+    Scope& operator= (const Scope&) = delete;
+};
+
+struct Counts
+{
+    long locks = 0;
+    long heapCalls = 0;
+};
+
+// Totals over every thread since the last reset.
+Counts counts() noexcept;
+void reset() noexcept;
+} // namespace RealtimeWatch
