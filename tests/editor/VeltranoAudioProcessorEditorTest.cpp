@@ -217,16 +217,16 @@ TEST_F (EditorFixture, HeaderClickShowsTheVersionAtTheNextRepaint)
     editor->removeFromDesktop();
 }
 
-TEST (EditorLifetime, OpeningAndClosingTwoHundredTimesLeavesNothingBehind)
+TEST (EditorLifetime, OpeningAndClosingAThousandTimesLeavesNothingBehind)
 {
     VeltranoAudioProcessor processor;
     auto& state = processor.getValueTreeState();
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 1000; ++i)
     {
         VeltranoAudioProcessorEditor editor (processor, state);
-        if (i % 20 == 0)
+        if (i % 100 == 0)
         {
             editor.addToDesktop (0);
             editor_test::render (editor);
