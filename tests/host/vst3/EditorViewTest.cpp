@@ -30,6 +30,10 @@ TEST (EditorView, UnconnectedControllerGivesNoView)
 // a test where xvfb-run exists); without one this case skips itself.
 TEST (EditorView, OnlyTheExactNameEditorGivesAView)
 {
+#if defined(_WIN32)
+    // The Windows build's suite runs under Wine without a desktop.
+    GTEST_SKIP() << "no desktop for the editor under Wine";
+#endif
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
 

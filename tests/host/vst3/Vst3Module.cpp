@@ -1,29 +1,105 @@
 #include "Vst3Module.h"
 
-#include <dlfcn.h>
+#if defined(_WIN32)
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
 using GetFactoryProc = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+
+#if defined(_WIN32)
+// Windows hosts call InitDll after loading the module and ExitDll before
+// unloading it.
+using InitDllProc = bool (*) ();
+using ExitDllProc = bool (*) ();
+
+std::wstring widen (const std::string& utf8)
+{
+    const auto length = MultiByteToWideChar (CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide ((size_t) (length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar (CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+    wide.resize (wide.size() - 1);
+    return wide;
+}
+
+void* openModule (const std::string& path, std::string& error)
+{
+    auto* module = LoadLibraryW (widen (path).c_str());
+
+    if (module == nullptr)
+        error = "LoadLibraryW failed with error " + std::to_string (GetLastError()) + " for " + path;
+
+    return reinterpret_cast<void*> (module);
+}
+
+void* symbol (void* module, const char* name)
+{
+    return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (module), name));
+}
+
+void enterModule (void* module)
+{
+    if (auto init = reinterpret_cast<InitDllProc> (symbol (module, "InitDll")))
+        init();
+}
+
+void leaveModule (void* module)
+{
+    if (auto exit = reinterpret_cast<ExitDllProc> (symbol (module, "ExitDll")))
+        exit();
+
+    FreeLibrary (static_cast<HMODULE> (module));
+}
+#else
+// Linux hosts call ModuleEntry before anything else when the module has it,
+// and ModuleExit before unloading it.
 using ModuleEntryProc = bool (*) (void*);
 using ModuleExitProc = bool (*) ();
+
+void* openModule (const std::string& path, std::string& error)
+{
+    auto* module = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+
+    if (module == nullptr)
+        error = dlerror();
+
+    return module;
+}
+
+void* symbol (void* module, const char* name)
+{
+    return dlsym (module, name);
+}
+
+void enterModule (void* module)
+{
+    if (auto entry = reinterpret_cast<ModuleEntryProc> (symbol (module, "ModuleEntry")))
+        entry (module);
+}
+
+void leaveModule (void* module)
+{
+    if (auto exit = reinterpret_cast<ModuleExitProc> (symbol (module, "ModuleExit")))
+        exit();
+
+    dlclose (module);
+}
+#endif
 } // namespace
 
 Vst3Module::Vst3Module (const std::string& modulePath)
 {
-    handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = openModule (modulePath, loadError);
 
     if (handle == nullptr)
-    {
-        loadError = dlerror();
         return;
-    }
 
-    // Linux hosts call ModuleEntry before anything else when the module has it.
-    if (auto entry = reinterpret_cast<ModuleEntryProc> (dlsym (handle, "ModuleEntry")))
-        entry (handle);
+    enterModule (handle);
 
-    if (auto getFactory = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory")))
+    if (auto getFactory = reinterpret_cast<GetFactoryProc> (symbol (handle, "GetPluginFactory")))
         pluginFactory = getFactory();
     else
         loadError = "GetPluginFactory is not exported";
@@ -35,12 +111,7 @@ Vst3Module::~Vst3Module()
         pluginFactory->release();
 
     if (handle != nullptr)
-    {
-        if (auto exit = reinterpret_cast<ModuleExitProc> (dlsym (handle, "ModuleExit")))
-            exit();
-
-        dlclose (handle);
-    }
+        leaveModule (handle);
 }
 
 Vst3Module& Vst3Module::shared()

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// The plug-in binary, opened the way a Linux VST3 host opens it: dlopen() the
-// module inside the bundle and ask GetPluginFactory for the factory.
+// The plug-in binary, opened the way a VST3 host opens it: load the module
+// inside the bundle (dlopen on Linux, LoadLibraryW on Windows), call its entry
+// function and ask GetPluginFactory for the factory.
 class Vst3Module
 {
 public:
