@@ -6,6 +6,13 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 # the audio codec libraries that only the render tool needs).
 add_link_options(-Wl,--as-needed)
 
+# On Windows every binary carries its own C and C++ runtime and thread library,
+# so the module needs nothing beyond Windows' own DLLs and the test programs
+# run under Wine as they are.
+if(WIN32)
+    add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
 option(VELTRANO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VELTRANO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
