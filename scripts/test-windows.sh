@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Tests the Windows x64 VST3 module under Wine:
+#  1. the module file: its three exports and their ordinals, and only Windows
+#     system DLLs among its imports;
+#  2. the host-level suite (tests/host/vst3), cross-built and run with wine64,
+#     which also reads the version resource and manifest back;
+#  3. a fixed host session run against the Windows module and against the
+#     Linux module, whose outputs (audio, state bytes, value texts) must be
+#     identical.
+# Wine runs in a prefix inside the build folder; its server is stopped at the
+# end whatever happens. Exits non-zero on any failure.
+#
+# Usage: scripts/test-windows.sh [linux-build-dir] [windows-build-dir] [deps-cache-dir]
+#        (defaults: build, build-win, build-win-deps). The Linux build folder is
+#        configured and built as far as needed when it lacks the session program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+linux_build=$(realpath -m "${1:-build}")
+build=$(realpath -m "${2:-build-win}")
+deps=$(realpath -m "${3:-build-win-deps}")
+jobs=${VELTRANO_JOBS:-2}
+
+scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump
+
+if ! dpkg-query -W -f='${Status}' wine64 2>/dev/null | grep -q "install ok installed"; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends wine64
+fi
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# --- the module file ------------------------------------------------------------
+
+module=$(find "$build" -path '*/Veltrano.vst3/Contents/x86_64-win/Veltrano.vst3' -type f | head -n 1)
+objdump=x86_64-w64-mingw32-objdump
+headers=$build/module-headers.txt
+"$objdump" -p "$module" > "$headers"
+
+# The export table as "ordinal name" pairs. objdump numbers the entries from 0
+# (ordinal minus the ordinal base, which must be 1).
+exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+               table && NF == 0 { table = 0 }
+               table { gsub(/[][]/, " "); print $1 + 1, $2 }' "$headers" | sort -n)
+expected_exports=$'1 ExitDll\n2 GetPluginFactory\n3 InitDll'
+[ "$exports" = "$expected_exports" ] || fail "exports are not ExitDll @1, GetPluginFactory @2, InitDll @3: $(echo $exports)"
+grep -Eq '^Ordinal Base[[:space:]]+1$' "$headers" || fail "the ordinal base is not 1"
+grep -Eq '^Name[[:space:]]+[0-9a-f]+ Veltrano\.vst3$' "$headers" || fail "the export directory does not name the module Veltrano.vst3"
+
+# Imports: only DLLs that every Windows installation has.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|version|winmm|ws2_32|wsock32|wininet|rpcrt4|dxgi|d2d1|dwrite|opengl32|msvcrt|crypt32|iphlpapi|setupapi|winhttp|netapi32|dwmapi|uxtheme)\.dll$'
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$headers" | tr 'A-Z' 'a-z' | sort -u)
+foreign=$(grep -Ev "$system_dlls" <<< "$imports" || true)
+[ -z "$foreign" ] || fail "the module imports DLLs Windows does not ship: $(echo $foreign)"
+
+echo "Exports: $(echo $exports)"
+echo "Imports: $(echo $imports)"
+# The version resource and manifest as the resource compiler reads them back;
+# the suite below checks them through the Windows API.
+x86_64-w64-mingw32-windres -i "$module" -O rc -o "$build/module-resources.rc"
+tr -d '\0' < "$build/module-resources.rc" | sed -n '/VERSIONINFO/,/^END/p'
+
+# --- Wine ----------------------------------------------------------------------
+
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+unset DISPLAY
+# A lingering wineserver keeps pipes open: always stop it, and keep Wine's
+# own output in files.
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+logs=$build/wine-logs
+mkdir -p "$logs"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i > "$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; fail "wineboot failed"; }
+fi
+
+tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
+if timeout 600 "$wine" "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]' "$logs/Vst3HostTests.log" || true
+else
+    cat "$logs/Vst3HostTests.log"
+    fail "the host-level suite failed under Wine"
+fi
+
+# --- Windows against Linux -----------------------------------------------------
+
+linux_dump=$linux_build/tests/host/vst3/Vst3ScenarioDump
+if [ ! -x "$linux_dump" ]; then
+    if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_TOOLS=OFF
+    fi
+    cmake --build "$linux_build" -j"$jobs" --target Vst3ScenarioDump
+fi
+
+"$linux_dump" "$build/session-linux.txt" || fail "the session failed on Linux"
+timeout 600 "$wine" "$build/tests/host/vst3/Vst3ScenarioDump.exe" 'Z:'"$build/session-windows.txt" \
+    > "$logs/Vst3ScenarioDump.log" 2>&1 || { cat "$logs/Vst3ScenarioDump.log"; fail "the session failed under Wine"; }
+
+if cmp -s "$build/session-linux.txt" "$build/session-windows.txt"; then
+    echo "Session output identical on Linux and Windows ($(wc -l < "$build/session-linux.txt") lines)"
+else
+    diff "$build/session-linux.txt" "$build/session-windows.txt" | head -n 40 || true
+    echo "$(diff "$build/session-linux.txt" "$build/session-windows.txt" | grep -c '^<' || true) differing lines" >&2
+    fail "the Windows module's session output differs from the Linux module's"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "Windows module: all checks passed"
