@@ -59,3 +59,28 @@ TEST (StateBlock, ReadingStopsAtTheDeclaredLengthOrAZeroByte)
             EXPECT_EQ (xml->getTagName(), "Veltrano2");
     }
 }
+
+// Saved states come from anyone. Text that is not UTF-8 is not a document of
+// ours; a broken multi-byte sequence used to send the XML decoder past the end
+// of the text (found by the state fuzzer).
+TEST (StateBlock, TextThatIsNotUtf8IsRefused)
+{
+    const std::string open = "<Veltrano2><PARAM id=\"depth\" value=\"1\"/";
+    const std::string close = "></Veltrano2>";
+    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+        { "two-byte character", "<Veltrano2 note=\"caf\xc3\xa9\"><PARAM id=\"depth\" value=\"1\"/></Veltrano2>", true },
+        { "lead bytes without continuation", open + std::string (40, '\xda') + close, false },
+        { "lone continuation byte", open + "\x80" + close, false },
+        { "lead byte as the last text byte", open + close + "\xe2", false },
+        { "three-byte sequence cut short", open + close + "\xe2\x82", false },
+        { "byte that is never UTF-8", open + "\xff" + close, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockFor (c.text, c.text.size());
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        EXPECT_EQ (xml != nullptr, c.accepted);
+    }
+}
