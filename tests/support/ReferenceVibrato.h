@@ -67,7 +67,9 @@ inline float linearFromNormalised (float x, float start, float end) { return (en
 class Vibrato
 {
 public:
-    explicit Vibrato (int ringLength = 1000000)
+    Vibrato() : Vibrato (1000000) {}
+
+    explicit Vibrato (int ringLength)
         : ringL (ringLength, 0.0f), ringR (ringLength, 0.0f), length (ringLength)
     {
         for (int i = 0; i < 4096; ++i)
