@@ -17,7 +17,7 @@ struct VibratoState
         : left (ringLength, 0.0f), right (ringLength, 0.0f), length (ringLength)
     {
         for (int i = 0; i < 4096; ++i)
-            table[i] = sinf ((float) i * 6.2831855f / 4096.0f);
+            table[i] = (float) std::sin ((double) ((float) i * 6.2831855f / 4096.0f));
     }
 
     std::vector<float> left, right;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/SinglePrecisionMath.h"
+
 #include <cmath>
 
 // Small pure operations of the vibrato engine. Each one is written exactly as
@@ -52,7 +54,7 @@ inline float mixDryWet (float dry, float wet, float mix)
 
 inline float dbToGain (float decibels)
 {
-    return decibels > -200.0f ? powf (10.0f, decibels / 20.0f) : 0.0f;
+    return decibels > -200.0f ? powerOf (10.0f, decibels / 20.0f) : 0.0f;
 }
 
 inline float percentToFraction (float percent)

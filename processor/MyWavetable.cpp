@@ -1,6 +1,6 @@
 #include "processor/MyWavetable.h"
 
-#include <cmath>
+#include "processor/SinglePrecisionMath.h"
 
 MyWavetable::MyWavetable()
     : table (1, size)
@@ -14,5 +14,5 @@ void MyWavetable::fillWithSine()
     auto* entries = table.getWritePointer (0);
 
     for (int i = 0; i < size; ++i)
-        entries[i] = sinf ((float) i * 6.2831855f / (float) size);
+        entries[i] = sineOf ((float) i * 6.2831855f / (float) size);
 }

@@ -1,6 +1,6 @@
 #include "processor/ValueMappings.h"
 
-#include <cmath>
+#include "processor/SinglePrecisionMath.h"
 
 float mapLinear (float srcMin, float srcMax, float dstMin, float dstMax, float value)
 {
@@ -9,10 +9,10 @@ float mapLinear (float srcMin, float srcMax, float dstMin, float dstMax, float v
 
 float mapWithSkew (float srcMin, float srcMax, float dstMin, float dstMax, float skew, float value)
 {
-    return powf ((value - srcMin) / (srcMax - srcMin), skew) * (dstMax - dstMin) + dstMin;
+    return powerOf ((value - srcMin) / (srcMax - srcMin), skew) * (dstMax - dstMin) + dstMin;
 }
 
 float mapWithInverseSkew (float srcMin, float srcMax, float dstMin, float dstMax, float skew, float value)
 {
-    return powf ((value - srcMin) / (srcMax - srcMin), 1.0f / skew) * (dstMax - dstMin) + dstMin;
+    return powerOf ((value - srcMin) / (srcMax - srcMin), 1.0f / skew) * (dstMax - dstMin) + dstMin;
 }

@@ -184,7 +184,7 @@ TEST (VibratoEngine, FullyDryIsTheInputTimesTheGainWhateverTheRingsHold)
     auto output = input;
     engine.process (output.left.data(), output.right.data(), 2048, p);
 
-    const float gain = powf (10.0f, -6.0f / 20.0f);
+    const float gain = reference::powSingle (10.0f, -6.0f / 20.0f);
     for (size_t i = 0; i < input.left.size(); ++i)
     {
         ASSERT_EQ (output.left[i], input.left[i] * gain) << i;

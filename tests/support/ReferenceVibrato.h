@@ -61,7 +61,12 @@ struct Parameters
 };
 
 // Plain values from the host's normalised 0..1 values.
-inline float rateFromNormalised (float x)   { return powf (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
+// Sine and power in single precision, correctly rounded: computed in double
+// and rounded once, so they do not depend on the C library's sinf and powf.
+inline float sinSingle (float x) { return (float) std::sin ((double) x); }
+inline float powSingle (float x, float y) { return (float) std::pow ((double) x, (double) y); }
+
+inline float rateFromNormalised (float x)   { return powSingle (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
 inline float linearFromNormalised (float x, float start, float end) { return (end - start) * x + start; }
 
 class Vibrato
@@ -73,7 +78,7 @@ public:
         : ringL (ringLength, 0.0f), ringR (ringLength, 0.0f), length (ringLength)
     {
         for (int i = 0; i < 4096; ++i)
-            table[i] = sinf ((float) i * 6.2831855f / 4096.0f);
+            table[i] = sinSingle ((float) i * 6.2831855f / 4096.0f);
     }
 
     void prepare (double rate)
@@ -90,7 +95,7 @@ public:
         smoothedRate.setTarget (p.rate);
         smoothedDepth.setTarget (p.depth * 0.01f);
         smoothedDryWet.setTarget (p.dryWet * 0.01f);
-        smoothedGain.setTarget (p.volume > -200.0f ? powf (10.0f, p.volume / 20.0f) : 0.0f);
+        smoothedGain.setTarget (p.volume > -200.0f ? powSingle (10.0f, p.volume / 20.0f) : 0.0f);
 
         write (ringL, writeL, ch0, n);
         write (ringR, writeR, ch1, n);
