@@ -1,5 +1,8 @@
 #include "processor/StateBlock.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace
 {
 constexpr juce::uint32 magic = 0x21324356; // "VC2!" read as a little-endian word
@@ -7,19 +10,40 @@ constexpr size_t headerSize = 8;           // magic and text length
 constexpr size_t terminatorSize = 1;
 
 // The text as the framework's reader takes it: the declared length, cut to the
-// delivered bytes, ending early at a zero byte. Blocks the reader refuses
-// anyway (too short, length of zero or below) pass this check unread.
-bool textIsUtf8 (const void* data, int sizeInBytes)
+// delivered bytes, ending early at a zero byte. Empty for blocks the reader
+// refuses anyway (too short, length of zero or below).
+std::string_view textOf (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= (int) headerSize)
-        return true;
+        return {};
 
     const auto declared = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
     if (declared <= 0)
-        return true;
+        return {};
 
-    const auto* text = static_cast<const juce::CharPointer_UTF8::CharType*> (data) + headerSize;
-    return juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - (int) headerSize, declared));
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto length = (size_t) juce::jmin (sizeInBytes - (int) headerSize, declared);
+    return { text, (size_t) (std::find (text, text + length, '\0') - text) };
+}
+
+// The framework's text decoder trusts its bytes to be UTF-8: a broken
+// multi-byte sequence sends it past the end of the text.
+bool isUtf8 (std::string_view text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
+}
+
+// The framework's XML reader never returns from a processing instruction
+// inside an element when text follows it (<a><?pi?>text</a>). Our documents
+// carry one instruction, the declaration, before the root element starts.
+bool hasInstructionInsideElements (std::string_view text)
+{
+    size_t rootStart = 0;
+    while ((rootStart = text.find ('<', rootStart)) != std::string_view::npos
+           && rootStart + 1 < text.size() && (text[rootStart + 1] == '?' || text[rootStart + 1] == '!'))
+        ++rootStart;
+
+    return rootStart != std::string_view::npos && text.find ("<?", rootStart) != std::string_view::npos;
 }
 
 void writeLittleEndian32 (char* dest, juce::uint32 value)
@@ -50,10 +74,10 @@ void append (const juce::XmlElement& document, juce::MemoryBlock& destData)
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
 {
     // The framework's reader applies exactly our acceptance rules, in order,
-    // but its text decoder trusts the bytes to be UTF-8: a broken multi-byte
-    // sequence sends it past the end of the text. Such text is no document of
-    // ours, so it is refused before it gets there.
-    if (! textIsUtf8 (data, sizeInBytes))
+    // but two kinds of text make it misbehave. Neither is a document of ours,
+    // so they are refused before they get there.
+    const auto text = textOf (data, sizeInBytes);
+    if (! isUtf8 (text) || hasInstructionInsideElements (text))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -84,3 +84,27 @@ TEST (StateBlock, TextThatIsNotUtf8IsRefused)
         EXPECT_EQ (xml != nullptr, c.accepted);
     }
 }
+
+// Inside an element, a processing instruction followed by text sent the
+// framework's XML reader into an endless loop (found by the state fuzzer): a
+// preset could hang the host. Only the declaration before the root is ours.
+TEST (StateBlock, InstructionsInsideTheDocumentAreRefused)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const std::string param = "<PARAM id=\"depth\" value=\"1\"/>";
+    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+        { "declaration before the root", declaration + "<Veltrano2>" + param + "</Veltrano2>", true },
+        { "comment before the root", "<!-- saved --><Veltrano2>" + param + "</Veltrano2>", true },
+        { "instruction then text inside the root", "<Veltrano2><?x?>t" + param + "</Veltrano2>", false },
+        { "instruction inside a tag", "<Veltrano2><PARAM id=\"depth\" value=\"1\"<?xml?>=\"3\"/></Veltrano2>", false },
+        { "instruction after the root", "<Veltrano2>" + param + "</Veltrano2><?x?>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockFor (c.text, c.text.size());
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        EXPECT_EQ (xml != nullptr, c.accepted);
+    }
+}
