@@ -15,8 +15,22 @@ endif()
 
 option(VELTRANO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VELTRANO_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Every finding stops the run, except shifts of negative values: those may
+    # continue so that tests/sanitizers/ubsan.supp can name the one in the
+    # framework's FLAC reader (defined behaviour from C++20 on).
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined -fsanitize-recover=shift-base)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ThreadSanitizer, for the concurrency suite; cannot be combined with the above.
+option(VELTRANO_TSAN "Build with ThreadSanitizer" OFF)
+if(VELTRANO_TSAN)
+    if(VELTRANO_SANITIZE)
+        message(FATAL_ERROR "VELTRANO_TSAN and VELTRANO_SANITIZE exclude each other")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # Coverage instrumentation for libFuzzer in every object (clang only); the

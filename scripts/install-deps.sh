@@ -14,6 +14,10 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # sanitizer and fuzzing builds (scripts/sanitize.sh, fuzz.sh, tsan.sh)
+    clang libclang-rt-14-dev
+    # the Windows x64 module and its tests under Wine (scripts/build-windows.sh, test-windows.sh)
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64
 )
 
 missing=()
