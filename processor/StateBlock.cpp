@@ -46,6 +46,23 @@ bool hasInstructionInsideElements (std::string_view text)
     return rootStart != std::string_view::npos && text.find ("<?", rootStart) != std::string_view::npos;
 }
 
+// XML forbids an attribute twice on one element, but the framework's reader
+// keeps both and its value tree then holds two "value" properties: the one the
+// parameter reads is not the one a save writes back.
+bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    for (int i = 1; i < element.getNumAttributes(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+
+    return false;
+}
+
 void writeLittleEndian32 (char* dest, juce::uint32 value)
 {
     for (int i = 0; i < 4; ++i)
@@ -80,6 +97,10 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     if (! isUtf8 (text) || hasInstructionInsideElements (text))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto document = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (document != nullptr && hasRepeatedAttribute (*document))
+        return {};
+
+    return document;
 }
 } // namespace StateBlock

@@ -36,6 +36,14 @@ struct Harness
     std::abort();
 }
 
+// The text of a saved block, for the report when two saves differ.
+void printSave (const char* label, const juce::MemoryBlock& block)
+{
+    const auto document = StateBlock::read (block.getData(), (int) block.getSize());
+    std::fprintf (stderr, "%s: %s\n", label,
+                  document != nullptr ? document->toString (juce::XmlElement::TextFormat().singleLine()).toRawUTF8() : "(no document)");
+}
+
 bool isOurs (const uint8_t* data, size_t size, const juce::Identifier& type)
 {
     const auto document = StateBlock::read (data, (int) size);
@@ -79,8 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     h.load (after);
-    if (h.save() != after)
+    if (const auto again = h.save(); again != after)
+    {
+        printSave ("first save", after);
+        printSave ("second save", again);
         fail ("save, load and save again changed the bytes");
+    }
 
     return 0;
 }

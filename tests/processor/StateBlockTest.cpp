@@ -108,3 +108,24 @@ TEST (StateBlock, InstructionsInsideTheDocumentAreRefused)
         EXPECT_EQ (xml != nullptr, c.accepted);
     }
 }
+
+// An attribute twice on one element is not well-formed XML; the framework's
+// reader kept both, so a load set one value and the next save wrote the other
+// (found by the state fuzzer: save, load and save again differed).
+TEST (StateBlock, RepeatedAttributesAreRefused)
+{
+    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+        { "each attribute once", "<Veltrano2><PARAM id=\"shape\" value=\"1\"/></Veltrano2>", true },
+        { "value twice", "<Veltrano2><PARAM id=\"shape\" value=\"1olume\" value=\"-3.0\"/></Veltrano2>", false },
+        { "id twice", "<Veltrano2><PARAM id=\"shape\" id=\"depth\" value=\"1\"/></Veltrano2>", false },
+        { "on the root", "<Veltrano2 a=\"1\" a=\"2\"><PARAM id=\"shape\" value=\"1\"/></Veltrano2>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockFor (c.text, c.text.size());
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        EXPECT_EQ (xml != nullptr, c.accepted);
+    }
+}
