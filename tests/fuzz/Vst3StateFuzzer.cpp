@@ -29,26 +29,44 @@ bool contains (const uint8_t* data, size_t size, const char* text)
     return std::search (data, end, text, text + std::char_traits<char>::length (text)) != end;
 }
 
-// JUCE 7.0.5's VST3 wrapper takes the trailer's length field on trust: when it
-// claims more bytes than lie before it, the wrapper computes a pointer outside
-// the state and reads there before any of our code runs (a crash on loading
-// such a preset). That is the framework's fault and cannot be mended from the
-// plug-in; these inputs are left out so the fuzzer keeps testing the rest.
-bool wrapperMisreadsTrailer (const uint8_t* data, size_t size)
+// JUCE 7.0.5's VST3 wrapper reads its own private-data trailer (the bypass
+// flag behind our block) before any plug-in code runs, and trusts it: a length
+// field longer than the bytes before it sends the wrapper outside the state,
+// and a child count in the serialised tree is allocated as given (signed
+// overflow, gigabytes). Both crash the host on such a preset; both are the
+// framework's and cannot be mended from the plug-in. So the fuzzer keeps the
+// trailer to the one shape the wrapper writes, with any flag byte, and
+// fuzzes everything in front of it and every input without one.
+bool hasTrailerTheFrameworkMisreads (const uint8_t* data, size_t size)
 {
-    constexpr char identifier[] = "JUCEPrivateData";
+    static constexpr char identifier[] = "JUCEPrivateData";
     constexpr size_t identifierSize = sizeof (identifier) - 1;
     constexpr size_t lengthField = 8;
 
-    if (size < identifierSize + lengthField
-        || std::memcmp (data + size - identifierSize, identifier, identifierSize) != 0)
+    if (size < identifierSize || std::memcmp (data + size - identifierSize, identifier, identifierSize) != 0)
         return false;
+    if (size < identifierSize + lengthField)
+        return false; // too short to be read as a trailer at all
 
     uint64_t claimed = 0;
     for (size_t i = 0; i < lengthField; ++i)
         claimed |= (uint64_t) data[size - identifierSize - lengthField + i] << (8 * i);
 
-    return claimed > size - identifierSize - lengthField;
+    // "JUCEPrivateData" tree: one property "Bypass" holding a one-byte var,
+    // no children; byte 27 is the flag.
+    static constexpr uint8_t written[] = { 'J', 'U', 'C', 'E', 'P', 'r', 'i', 'v', 'a', 't', 'e', 'D', 'a', 't', 'a', 0,
+                                           1, 1, 'B', 'y', 'p', 'a', 's', 's', 0, 1, 1, 0xff, 0 };
+    constexpr size_t flagIndex = 27;
+
+    if (claimed != sizeof (written) || size < identifierSize + lengthField + sizeof (written))
+        return true;
+
+    const auto* tree = data + size - identifierSize - lengthField - sizeof (written);
+    for (size_t i = 0; i < sizeof (written); ++i)
+        if (i != flagIndex && tree[i] != written[i])
+            return true;
+
+    return false;
 }
 
 struct Harness
@@ -77,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (wrapperMisreadsTrailer (data, size))
+    if (hasTrailerTheFrameworkMisreads (data, size))
         return -1; // not added to the corpus
 
     auto& instance = harness->instance;
