@@ -14,6 +14,26 @@ juce::MemoryBlock blockFor (const std::string& text, size_t declaredLength)
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+// A document's text in a block whose length field is exact.
+struct TextCase
+{
+    const char* name;
+    std::string text;
+    bool accepted;
+};
+
+template <size_t n>
+void expectAcceptance (const TextCase (&cases)[n])
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = blockFor (c.text, c.text.size());
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        EXPECT_EQ (xml != nullptr, c.accepted);
+    }
+}
 } // namespace
 
 TEST (StateBlock, SavingAppendsTheBlockBehindExistingData)
@@ -67,7 +87,7 @@ TEST (StateBlock, TextThatIsNotUtf8IsRefused)
 {
     const std::string open = "<Veltrano2><PARAM id=\"depth\" value=\"1\"/";
     const std::string close = "></Veltrano2>";
-    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+    const TextCase cases[] = {
         { "two-byte character", "<Veltrano2 note=\"caf\xc3\xa9\"><PARAM id=\"depth\" value=\"1\"/></Veltrano2>", true },
         { "lead bytes without continuation", open + std::string (40, '\xda') + close, false },
         { "lone continuation byte", open + "\x80" + close, false },
@@ -76,13 +96,7 @@ TEST (StateBlock, TextThatIsNotUtf8IsRefused)
         { "byte that is never UTF-8", open + "\xff" + close, false },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto block = blockFor (c.text, c.text.size());
-        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
-        EXPECT_EQ (xml != nullptr, c.accepted);
-    }
+    expectAcceptance (cases);
 }
 
 // Inside an element, a processing instruction followed by text sent the
@@ -92,7 +106,7 @@ TEST (StateBlock, InstructionsInsideTheDocumentAreRefused)
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
     const std::string param = "<PARAM id=\"depth\" value=\"1\"/>";
-    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+    const TextCase cases[] = {
         { "declaration before the root", declaration + "<Veltrano2>" + param + "</Veltrano2>", true },
         { "comment before the root", "<!-- saved --><Veltrano2>" + param + "</Veltrano2>", true },
         { "instruction then text inside the root", "<Veltrano2><?x?>t" + param + "</Veltrano2>", false },
@@ -100,13 +114,7 @@ TEST (StateBlock, InstructionsInsideTheDocumentAreRefused)
         { "instruction after the root", "<Veltrano2>" + param + "</Veltrano2><?x?>", false },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto block = blockFor (c.text, c.text.size());
-        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
-        EXPECT_EQ (xml != nullptr, c.accepted);
-    }
+    expectAcceptance (cases);
 }
 
 // An attribute twice on one element is not well-formed XML; the framework's
@@ -114,18 +122,12 @@ TEST (StateBlock, InstructionsInsideTheDocumentAreRefused)
 // (found by the state fuzzer: save, load and save again differed).
 TEST (StateBlock, RepeatedAttributesAreRefused)
 {
-    const struct { const char* name; std::string text; bool accepted; } cases[] = {
+    const TextCase cases[] = {
         { "each attribute once", "<Veltrano2><PARAM id=\"shape\" value=\"1\"/></Veltrano2>", true },
         { "value twice", "<Veltrano2><PARAM id=\"shape\" value=\"1olume\" value=\"-3.0\"/></Veltrano2>", false },
         { "id twice", "<Veltrano2><PARAM id=\"shape\" id=\"depth\" value=\"1\"/></Veltrano2>", false },
         { "on the root", "<Veltrano2 a=\"1\" a=\"2\"><PARAM id=\"shape\" value=\"1\"/></Veltrano2>", false },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto block = blockFor (c.text, c.text.size());
-        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
-        EXPECT_EQ (xml != nullptr, c.accepted);
-    }
+    expectAcceptance (cases);
 }
