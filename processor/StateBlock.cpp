@@ -26,11 +26,48 @@ std::string_view textOf (const void* data, int sizeInBytes)
     return { text, (size_t) (std::find (text, text + length, '\0') - text) };
 }
 
-// The framework's text decoder trusts its bytes to be UTF-8: a broken
-// multi-byte sequence sends it past the end of the text.
+// Well-formed UTF-8 as the standard defines it: no overlong forms, no
+// surrogates, nothing above U+10FFFF. The framework's text decoder trusts its
+// bytes: a broken multi-byte sequence sends it past the end of the text, and
+// an overlong one reads as a character that a save then writes differently.
 bool isUtf8 (std::string_view text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const auto* end = p + text.size();
+
+    const auto continuation = [&] (int index, unsigned char low = 0x80, unsigned char high = 0xbf) {
+        return p + index < end && p[index] >= low && p[index] <= high;
+    };
+
+    while (p < end)
+    {
+        const auto lead = *p;
+        int length = 0;
+
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xc2 && lead <= 0xdf)
+            length = continuation (1) ? 2 : 0;
+        else if (lead == 0xe0)
+            length = continuation (1, 0xa0) && continuation (2) ? 3 : 0;
+        else if (lead == 0xed)
+            length = continuation (1, 0x80, 0x9f) && continuation (2) ? 3 : 0;
+        else if (lead >= 0xe1 && lead <= 0xef)
+            length = continuation (1) && continuation (2) ? 3 : 0;
+        else if (lead == 0xf0)
+            length = continuation (1, 0x90) && continuation (2) && continuation (3) ? 4 : 0;
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            length = continuation (1) && continuation (2) && continuation (3) ? 4 : 0;
+        else if (lead == 0xf4)
+            length = continuation (1, 0x80, 0x8f) && continuation (2) && continuation (3) ? 4 : 0;
+
+        if (length == 0)
+            return false;
+
+        p += length;
+    }
+
+    return true;
 }
 
 // The framework's XML reader never returns from a processing instruction
