@@ -5,6 +5,8 @@
 #include "host/vst3/Vst3Instance.h"
 #include "host/vst3/Vst3Module.h"
 
+#include "FrameworkNumberParsing.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (hasTrailerTheFrameworkMisreads (data, size))
+    if (hasTrailerTheFrameworkMisreads (data, size) || hasExponentTheFrameworkOverflows (data, size))
         return -1; // not added to the corpus
 
     auto& instance = harness->instance;
