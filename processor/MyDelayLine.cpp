@@ -3,7 +3,7 @@
 #include <algorithm>
 
 MyDelayLine::MyDelayLine (int lengthInSamples)
-    : buffer (1, lengthInSamples),
+    : buffer (1, lengthInSamples + 1),
       length (lengthInSamples)
 {
     buffer.clear();
@@ -28,6 +28,8 @@ void MyDelayLine::writeBlock (const float* source, int numSamples) noexcept
         if (writePosition == length)
             writePosition = 0;
     }
+
+    ring[length] = ring[0];
 }
 
 void MyDelayLine::ensureLength (int minimumLength)
@@ -35,7 +37,7 @@ void MyDelayLine::ensureLength (int minimumLength)
     if (minimumLength <= length)
         return;
 
-    juce::AudioBuffer<float> grown (1, minimumLength);
+    juce::AudioBuffer<float> grown (1, minimumLength + 1);
     grown.clear();
     auto* target = grown.getWritePointer (0);
 
@@ -48,4 +50,5 @@ void MyDelayLine::ensureLength (int minimumLength)
     ring = buffer.getWritePointer (0);
     writePosition = length;
     length = minimumLength;
+    ring[length] = ring[0];
 }

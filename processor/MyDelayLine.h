@@ -38,6 +38,9 @@ public:
     void ensureLength (int minimumLength);
 
     int getLength() const noexcept { return length; }
+
+    // The length samples, then a copy of the first: the sample after index q
+    // is always at q + 1, so an interpolating reader can fetch both as a pair.
     const float* getSamples() const noexcept { return ring; }
     int getWritePosition() const noexcept { return writePosition; }
 

@@ -3,7 +3,7 @@
 #include "processor/SinglePrecisionMath.h"
 
 MyWavetable::MyWavetable()
-    : table (1, size)
+    : table (1, size + 1)
 {
     samples = table.getReadPointer (0);
     fillWithSine();
@@ -15,4 +15,6 @@ void MyWavetable::fillWithSine()
 
     for (int i = 0; i < size; ++i)
         entries[i] = sineOf ((float) i * 6.2831855f / (float) size);
+
+    entries[size] = entries[0];
 }

@@ -37,6 +37,10 @@ public:
     }
 
     int getSize() const noexcept { return size; }
+
+    // The size entries, then a copy of the first: entries k and k + 1 are
+    // always the two that an interpolation at index k reads, so a reader can
+    // fetch them as one pair.
     const float* getEntries() const noexcept { return samples; }
     float getEntry (int index) const noexcept { return samples[index]; }
 

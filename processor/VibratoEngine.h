@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace frames { struct Pass; }
+
 // Parameter values as the engine reads them once per block, in host units.
 struct VibratoParameters
 {
@@ -23,7 +25,12 @@ class VibratoEngine
 {
 public:
     // rateMinimumHz is the bottom of the rate range; it scales the sweep.
-    explicit VibratoEngine (float rateMinimumHz);
+    // useWideFrames lets the engine take eight frames at a time where the CPU
+    // can (AVX2); the output is the same bits either way.
+    explicit VibratoEngine (float rateMinimumHz, bool useWideFrames = true);
+
+    static bool cpuHasWideFrames() noexcept;
+    bool usesWideFrames() const noexcept { return wideFrames; }
 
     // Sets the smoothers' ramps for the sample rate and makes sure the rings
     // hold the longest delay at that rate. May allocate; keeps ring contents
@@ -53,8 +60,11 @@ private:
     void processSteady (float* left, float* right, int start, int numSamples) noexcept;
 
     bool anySmootherRamping() const noexcept;
+    frames::Pass passOver (float* left, float* right, int numSamples) const noexcept;
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    const bool wideFrames;
 
     Smoother smoothedRate { 0.1f };
     Smoother smoothedDepth { 0.0f };

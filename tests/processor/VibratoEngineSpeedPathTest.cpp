@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -78,11 +79,16 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
     return -1;
 }
 
-class EngineSpeedPaths : public ::testing::TestWithParam<SpeedPathCase> {};
+// Each case runs with the eight-frame kernels, where this CPU has them, and
+// without.
+class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>> {};
 
 TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 {
-    const auto& c = GetParam();
+    const auto& c = std::get<0> (GetParam());
+    const bool wide = std::get<1> (GetParam());
+    if (wide && ! VibratoEngine::cpuHasWideFrames())
+        GTEST_SKIP() << "this CPU has no AVX2";
 
     size_t total = 0;
     for (int n : c.blocks)
@@ -93,7 +99,8 @@ TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
     auto referenceLeft = engineLeft;
     auto referenceRight = engineRight;
 
-    auto engine = std::make_unique<VibratoEngine> (0.1f);
+    auto engine = std::make_unique<VibratoEngine> (0.1f, wide);
+    ASSERT_EQ (engine->usesWideFrames(), wide);
     auto ref = std::make_unique<reference::Vibrato>();
     engine->prepare (c.sampleRate);
     ref->prepare (c.sampleRate);
@@ -115,6 +122,10 @@ TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
     EXPECT_EQ (firstDifference (engineRight, referenceRight), -1) << "right channel";
 }
 
-INSTANTIATE_TEST_SUITE_P (Switches, EngineSpeedPaths, ::testing::ValuesIn (cases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Switches, EngineSpeedPaths,
+                          ::testing::Combine (::testing::ValuesIn (cases), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return std::string (std::get<0> (info.param).name)
+                                     + (std::get<1> (info.param) ? "_wide" : "_narrow");
+                          });
 } // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -45,11 +47,13 @@ using Schedule = std::function<reference::Parameters (size_t blockIndex)>;
 struct SideBySide
 {
     double sampleRate;
-    std::unique_ptr<VibratoEngine> engine = std::make_unique<VibratoEngine> (0.1f);
+    std::unique_ptr<VibratoEngine> engine;
     std::unique_ptr<reference::Vibrato> ref;
 
-    explicit SideBySide (double rate, int referenceRing = 1000000)
-        : sampleRate (rate), ref (std::make_unique<reference::Vibrato> (referenceRing))
+    explicit SideBySide (double rate, int referenceRing = 1000000, bool wideFrames = true)
+        : sampleRate (rate),
+          engine (std::make_unique<VibratoEngine> (0.1f, wideFrames)),
+          ref (std::make_unique<reference::Vibrato> (referenceRing))
     {
         engine->prepare (rate);
         ref->prepare (rate);
@@ -103,18 +107,35 @@ struct ReferenceCase
     size_t blocksPerChange;
 };
 
-class EngineMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
+// The bit-exact cases run with the eight-frame kernels, where this CPU has
+// them, and without.
+void skipWideWithoutTheCpu (bool wide)
+{
+    if (wide && ! VibratoEngine::cpuHasWideFrames())
+        GTEST_SKIP() << "this CPU has no AVX2";
+}
+
+template <typename Info>
+std::string caseAndWidth (const Info& info)
+{
+    return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "_wide" : "_narrow");
+}
+
+class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>> {};
 
 TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
 {
-    const auto& c = GetParam();
+    const auto& c = std::get<0> (GetParam());
+    const bool wide = std::get<1> (GetParam());
+    skipWideWithoutTheCpu (wide);
     const auto total = (size_t) (c.seconds * c.sampleRate);
     const auto blocks = testsignals::varyingBlockSizes (total, c.maxBlock, (uint32_t) c.maxBlock);
 
     auto viaEngine = Stereo::noise (total, 42);
     auto viaReference = viaEngine;
 
-    SideBySide pair (c.sampleRate);
+    SideBySide pair (c.sampleRate, 1000000, wide);
+    ASSERT_EQ (pair.engine->usesWideFrames(), wide);
     pair.run (viaEngine, viaReference, blocks, [&] (size_t b) { return automation (b, c.blocksPerChange); });
 
     expectBitExact (viaEngine, viaReference);
@@ -123,14 +144,15 @@ TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
 
 INSTANTIATE_TEST_SUITE_P (
     RatesAndBlocks, EngineMatchesReference,
-    ::testing::Values (
+    ::testing::Combine (::testing::Values (
         ReferenceCase { "at44100_blocksTo4096", 44100.0, 4096, 4.0, 7 },
         ReferenceCase { "at48000_blocksTo512", 48000.0, 512, 4.0, 40 },
         ReferenceCase { "at96000_blocksTo4096", 96000.0, 4096, 3.0, 11 },
         ReferenceCase { "at44100_5_fractional", 44100.5, 1024, 3.0, 23 },
         ReferenceCase { "at48000_singleSamples", 48000.0, 1, 0.5, 2000 },
         ReferenceCase { "at192000_blocksTo30000", 192000.0, 30000, 6.0, 1 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+                        ::testing::Bool()),
+    [] (const auto& info) { return caseAndWidth (info); });
 
 TEST (VibratoEngine, FirstBlockFadesInOverHalfTheGainRampWithChannelOneAStepAhead)
 {
@@ -338,15 +360,17 @@ struct LongDelayCase
     double sampleRate;
 };
 
-class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<LongDelayCase> {};
+class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>> {};
 
 TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 {
-    const auto& c = GetParam();
+    const auto& c = std::get<0> (GetParam());
+    const bool wide = std::get<1> (GetParam());
+    skipWideWithoutTheCpu (wide);
     constexpr int block = 1048576;
     const int longRing = (int) (5.0 * c.sampleRate * 1.02) + block + 16;
 
-    SideBySide pair (c.sampleRate, longRing);
+    SideBySide pair (c.sampleRate, longRing, wide);
     EXPECT_GE ((double) pair.engine->getRingLength(), 5.0 * c.sampleRate);
 
     reference::Parameters p;
@@ -362,10 +386,11 @@ TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 
 INSTANTIATE_TEST_SUITE_P (
     HighRates, EngineKeepsReadsInsideTheRing,
-    ::testing::Values (LongDelayCase { "at192000", 192000.0 },
-                       LongDelayCase { "at384000", 384000.0 },
-                       LongDelayCase { "at768000", 768000.0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::Combine (::testing::Values (LongDelayCase { "at192000", 192000.0 },
+                                           LongDelayCase { "at384000", 384000.0 },
+                                           LongDelayCase { "at768000", 768000.0 }),
+                        ::testing::Bool()),
+    [] (const auto& info) { return caseAndWidth (info); });
 
 TEST (VibratoEngine, RatesAboveTheSampleRateKeepThePhaseInOneCycle)
 {

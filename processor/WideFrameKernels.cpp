@@ -1,0 +1,253 @@
+#include "processor/WideFrameKernels.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #define VELTRANO_WIDE_FRAMES 1
+#else
+ #define VELTRANO_WIDE_FRAMES 0
+#endif
+
+#if VELTRANO_WIDE_FRAMES
+
+#include <immintrin.h>
+
+// Only these functions are built for AVX2. FMA stays off: a fused multiply-add
+// rounds once where the engine's arithmetic rounds twice.
+#define VELTRANO_AVX2 __attribute__ ((target ("avx2")))
+#define VELTRANO_AVX2_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
+
+namespace
+{
+struct EightFrameValues
+{
+    __m256 sweep, mix0, mix1, gain0, gain1;
+};
+
+// frames::loadPairs for eight indices. Frames 0, 1, 4, 5 fill one vector and
+// 2, 3, 6, 7 the other, so that the in-lane shuffles leave them in order.
+VELTRANO_AVX2_INLINE void loadEightPairs (const float* base, const int* index, __m256& firsts, __m256& seconds) noexcept
+{
+    const auto twoPairs = [base] (int first, int second) VELTRANO_AVX2 {
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frames::pairAt (base, first)),
+                             frames::pairAt (base, second));
+    };
+    const __m256 a = _mm256_set_m128 (twoPairs (index[4], index[5]), twoPairs (index[0], index[1]));
+    const __m256 b = _mm256_set_m128 (twoPairs (index[6], index[7]), twoPairs (index[2], index[3]));
+    firsts = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+    seconds = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// Swaps the middle two 64-bit quarters, which puts the result of an in-lane
+// shuffle of two vectors back in element order.
+VELTRANO_AVX2_INLINE __m256 swapMiddleQuarters (__m256 x) noexcept
+{
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (x), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// Even and odd elements of sixteen interleaved values.
+VELTRANO_AVX2_INLINE void deinterleave (const float* values, __m256& even, __m256& odd) noexcept
+{
+    const __m256 a = _mm256_loadu_ps (values);
+    const __m256 b = _mm256_loadu_ps (values + 8);
+    even = swapMiddleQuarters (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+    odd = swapMiddleQuarters (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+// frames::renderFourFrames on eight lanes.
+template <bool useSine>
+VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, const float* phases,
+                                             const EightFrameValues& v, int i) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 phase = _mm256_loadu_ps (phases);
+    __m256 lfo;
+
+    if constexpr (useSine)
+    {
+        const __m256 position = _mm256_mul_ps (_mm256_set1_ps ((float) MyWavetable::size), phase);
+        const __m256i index = _mm256_cvttps_epi32 (position);
+        const __m256 frac = _mm256_sub_ps (position, _mm256_cvtepi32_ps (index));
+
+        alignas (32) int ks[8];
+        _mm256_store_si256 ((__m256i*) ks, _mm256_and_si256 (index, _mm256_set1_epi32 (MyWavetable::mask)));
+
+        __m256 a, b;
+        loadEightPairs (pass.table.getEntries(), ks, a, b);
+
+        const __m256 sine = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), frac));
+        lfo = _mm256_mul_ps (_mm256_add_ps (sine, one), _mm256_set1_ps (0.5f));
+    }
+    else
+    {
+        __m256 p = _mm256_add_ps (phase, _mm256_set1_ps (0.75f));
+        p = _mm256_sub_ps (p, _mm256_and_ps (_mm256_cmp_ps (p, one, _CMP_GT_OQ), one));
+        const __m256 centred = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), p), one);
+        lfo = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred);
+    }
+
+    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (v.sweep, lfo), _mm256_set1_ps (pass.sampleRate));
+
+    // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
+    const __m256 limit = _mm256_set1_ps (pass.delayLimit);
+    delay = _mm256_and_ps (delay, _mm256_cmp_ps (delay, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_GE_OQ));
+    delay = _mm256_blendv_ps (delay, limit, _mm256_cmp_ps (delay, limit, _CMP_GT_OQ));
+
+    const __m256i whole = _mm256_cvttps_epi32 (delay);
+    const __m256 frac = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+
+    const auto& rings = pass.rings;
+    const __m256i length = _mm256_set1_epi32 (rings.length);
+    const __m256i frame = _mm256_add_epi32 (_mm256_set1_epi32 (rings.newest + i),
+                                            _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i q = _mm256_sub_epi32 (_mm256_sub_epi32 (frame, whole), _mm256_set1_epi32 (1));
+    q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), length));
+    q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, _mm256_set1_epi32 (rings.length - 1)), length));
+
+    alignas (32) int qs[8];
+    _mm256_store_si256 ((__m256i*) qs, q);
+
+    __m256 lq, lp, rq, rp;
+    loadEightPairs (rings.left, qs, lq, lp);
+    loadEightPairs (rings.right, qs, rq, rp);
+
+    const __m256 wet0 = _mm256_add_ps (lp, _mm256_mul_ps (_mm256_sub_ps (lq, lp), frac));
+    const __m256 wet1 = _mm256_add_ps (rp, _mm256_mul_ps (_mm256_sub_ps (rq, rp), frac));
+
+    float* left = pass.left + i;
+    float* right = pass.right + i;
+    const __m256 dry0 = _mm256_loadu_ps (left);
+    const __m256 dry1 = _mm256_loadu_ps (right);
+    const __m256 y0 = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, v.mix0), dry0), _mm256_mul_ps (wet0, v.mix0));
+    const __m256 y1 = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, v.mix1), dry1), _mm256_mul_ps (wet1, v.mix1));
+
+    _mm256_storeu_ps (left, _mm256_mul_ps (y0, v.gain0));
+    _mm256_storeu_ps (right, _mm256_mul_ps (y1, v.gain1));
+}
+
+// Renders groups of eight from frame begin while there are at least eight
+// left before end. The phases of the next group are run ahead while the
+// current one renders, so the serial phase additions overlap the rest of the
+// work instead of waiting for it. valuesOf (offset) gives the values of the
+// group that starts offset frames after begin, incrementOf (offset) the phase
+// increment of that frame.
+template <bool useSine, typename Values, typename Increment>
+VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
+                                       Values valuesOf, Increment incrementOf) noexcept
+{
+    if (end - begin < 8)
+        return begin;
+
+    float phases[2][8];
+    for (int j = 0; j < 8; ++j)
+        phases[0][j] = advancePhaseBy (phase, incrementOf (j));
+
+    for (int offset = 0;; offset += 8)
+    {
+        const float* current = phases[(offset / 8) & 1];
+        float* next = phases[((offset / 8) + 1) & 1];
+        const bool more = begin + offset + 16 <= end;
+
+        if (more)
+            for (int j = 0; j < 8; ++j)
+                next[j] = advancePhaseBy (phase, incrementOf (offset + 8 + j));
+
+        renderEightFrames<useSine> (pass, current, valuesOf (offset), begin + offset);
+
+        if (! more)
+            return begin + offset + 8;
+    }
+}
+
+template <bool useSine>
+VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
+                                const frames::FrameValues& values, int begin, int end) noexcept
+{
+    const EightFrameValues eight { _mm256_set1_ps (values.sweep),
+                                   _mm256_set1_ps (values.mix0), _mm256_set1_ps (values.mix1),
+                                   _mm256_set1_ps (values.gain0), _mm256_set1_ps (values.gain1) };
+
+    return renderGroups<useSine> (pass, phase, begin, end,
+                                  [&] (int) VELTRANO_AVX2 { return eight; },
+                                  [=] (int) { return increment; });
+}
+
+template <bool useSine>
+VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+                              float rateMin, float maxDelayMs, int begin, int count) noexcept
+{
+    const int whole = count - count % 8;
+
+    // phaseIncrement and sweepSeconds, eight frames at a time.
+    alignas (32) float increments[frames::rampBatch], sweeps[frames::rampBatch];
+    for (int j = 0; j < whole; j += 8)
+    {
+        const __m256 rate = _mm256_loadu_ps (ramp.rates + j);
+        const __m256 depth = _mm256_loadu_ps (ramp.depths + j);
+        _mm256_store_ps (increments + j, _mm256_div_ps (_mm256_set1_ps (1.0f),
+                                                        _mm256_div_ps (_mm256_set1_ps (pass.sampleRate), rate)));
+        const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
+        _mm256_store_ps (sweeps + j, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
+                                                                   _mm256_set1_ps (maxDelayMs)),
+                                                    _mm256_set1_ps (0.001f)));
+    }
+
+    const auto valuesOf = [&] (int offset) VELTRANO_AVX2 {
+        EightFrameValues eight;
+        eight.sweep = _mm256_load_ps (sweeps + offset);
+        deinterleave (ramp.mixes + 2 * offset, eight.mix0, eight.mix1);
+        deinterleave (ramp.gains + 2 * offset, eight.gain0, eight.gain1);
+        return eight;
+    };
+
+    return renderGroups<useSine> (pass, phase, begin, begin + whole, valuesOf,
+                                  [&] (int offset) { return increments[offset]; }) - begin;
+}
+} // namespace
+
+namespace wideframes
+{
+bool available() noexcept
+{
+    return __builtin_cpu_supports ("avx2");
+}
+
+// Plain entry points: only the functions they call are built for AVX2.
+template <bool useSine>
+int renderSteady (const frames::Pass& pass, float& phase, float increment,
+                  const frames::FrameValues& values, int begin, int end) noexcept
+{
+    return renderSteadyAvx2<useSine> (pass, phase, increment, values, begin, end);
+}
+
+template <bool useSine>
+int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+                float rateMin, float maxDelayMs, int begin, int count) noexcept
+{
+    return renderRampAvx2<useSine> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
+}
+} // namespace wideframes
+
+#else
+
+namespace wideframes
+{
+bool available() noexcept { return false; }
+
+template <bool useSine>
+int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&, int begin, int) noexcept
+{
+    return begin;
+}
+
+template <bool useSine>
+int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept
+{
+    return 0;
+}
+} // namespace wideframes
+
+#endif
+
+template int wideframes::renderSteady<true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;

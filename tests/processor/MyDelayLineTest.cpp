@@ -1,0 +1,87 @@
+// The ring and the sine table each keep a copy of their first entry after the
+// last, so that the two samples an interpolation reads are always adjacent in
+// memory. The vector kernels read them as one pair; if the copy goes stale,
+// reads across the ring's end pick up an old sample.
+
+#include "processor/MyDelayLine.h"
+#include "processor/MyWavetable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<float> ramp (int count, float first)
+{
+    std::vector<float> values ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        values[(size_t) i] = first + (float) i;
+    return values;
+}
+
+void expectWrapCopyCurrent (const MyDelayLine& line)
+{
+    const float* samples = line.getSamples();
+    EXPECT_EQ (samples[line.getLength()], samples[0]) << "write position " << line.getWritePosition();
+}
+
+TEST (MyDelayLine, WrapCopyFollowsTheFirstSampleThroughEveryWrite)
+{
+    // Blocks that end just before, exactly on and just past the ring's end,
+    // and one longer than the ring.
+    MyDelayLine line (8);
+    float next = 1.0f;
+    for (int blockSize : { 3, 4, 1, 7, 8, 9, 2, 20 })
+    {
+        const auto block = ramp (blockSize, next);
+        next += (float) blockSize;
+        line.writeBlock (block.data(), blockSize);
+        expectWrapCopyCurrent (line);
+    }
+}
+
+TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
+{
+    MyDelayLine line (8);
+    const auto block = ramp (9, 10.0f);   // 10 ... 18: index 0 is overwritten by 18
+    line.writeBlock (block.data(), 9);
+
+    // The block's last sample at a quarter sample's delay lies between 18
+    // (at index 0) and 17 (at index 7, the ring's end).
+    EXPECT_EQ (line.readInterpolated (8, 0.25f, 9), 17.75f);
+    EXPECT_EQ (line.getSamples()[7], 17.0f);
+    EXPECT_EQ (line.getSamples()[8], 18.0f);
+}
+
+TEST (MyDelayLine, GrowingKeepsHistoryInOrderAndTheWrapCopy)
+{
+    MyDelayLine line (4);
+    const auto block = ramp (6, 1.0f);   // the ring holds 5 6 3 4, next write at 2
+    line.writeBlock (block.data(), 6);
+
+    line.ensureLength (7);
+    ASSERT_EQ (line.getLength(), 7);
+    EXPECT_EQ (line.getWritePosition(), 4);
+    const float* samples = line.getSamples();
+    EXPECT_EQ (std::vector<float> (samples, samples + 4), (std::vector<float> { 3.0f, 4.0f, 5.0f, 6.0f }));
+    expectWrapCopyCurrent (line);
+
+    const auto more = ramp (5, 7.0f);    // wraps: 7 8 9 to the end, 10 11 from the start
+    line.writeBlock (more.data(), 5);
+    expectWrapCopyCurrent (line);
+    EXPECT_EQ (samples[0], 10.0f);
+}
+
+TEST (MyWavetable, EntryAfterTheLastRepeatsTheFirst)
+{
+    MyWavetable table;
+    EXPECT_EQ (table.getEntries()[MyWavetable::size], table.getEntries()[0]);
+
+    // Just below phase 1 the lookup interpolates between the last entry and
+    // the first.
+    const float last = table.getEntry (MyWavetable::mask);
+    const float phase = ((float) MyWavetable::mask + 0.5f) / (float) MyWavetable::size;
+    EXPECT_EQ (table.lookupUnipolar (phase), ((last + (table.getEntry (0) - last) * 0.5f) + 1.0f) * 0.5f);
+}
+} // namespace
