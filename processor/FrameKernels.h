@@ -57,6 +57,29 @@ struct RampValues
     float rates[rampBatch], depths[rampBatch], mixes[2 * rampBatch], gains[2 * rampBatch];
 };
 
+// The engine's four smoothers, in the units the frames use.
+struct RampSmoothers
+{
+    juce::SmoothedValue<float> rate, depth, dryWet, gain;
+};
+
+// Steps the smoothers through frames from to from + count and keeps their
+// values. Callers step a copy of the engine's smoothers, so the values stay
+// in registers (stores to the arrays could otherwise alias the smoothers'
+// fields); stepping all four in one loop lets their serial additions overlap.
+inline void takeValues (RampSmoothers& s, RampValues& values, int from, int count) noexcept
+{
+    for (int i = from; i < from + count; ++i)
+    {
+        values.rates[i] = s.rate.getNextValue();
+        values.depths[i] = s.depth.getNextValue();
+        values.mixes[2 * i] = s.dryWet.getNextValue();
+        values.mixes[2 * i + 1] = s.dryWet.getNextValue();
+        values.gains[2 * i] = s.gain.getNextValue();
+        values.gains[2 * i + 1] = s.gain.getNextValue();
+    }
+}
+
 // What every frame of a pass shares.
 struct Pass
 {

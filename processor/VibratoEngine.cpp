@@ -24,34 +24,6 @@ bool isUsableSampleRate (double sampleRate)
     return std::isfinite (sampleRate) && sampleRate >= 1.0;
 }
 
-// The four smoothers' values for the next count frames. Stepping copies keeps
-// their values in registers (the stores to the arrays could otherwise alias
-// the smoothers' fields), and stepping all four in one loop lets their serial
-// additions overlap.
-void takeValues (juce::SmoothedValue<float>& rate, juce::SmoothedValue<float>& depth,
-                 juce::SmoothedValue<float>& dryWet, juce::SmoothedValue<float>& gain,
-                 frames::RampValues& values, int count) noexcept
-{
-    auto r = rate;
-    auto d = depth;
-    auto m = dryWet;
-    auto g = gain;
-
-    for (int i = 0; i < count; ++i)
-    {
-        values.rates[i] = r.getNextValue();
-        values.depths[i] = d.getNextValue();
-        values.mixes[2 * i] = m.getNextValue();
-        values.mixes[2 * i + 1] = m.getNextValue();
-        values.gains[2 * i] = g.getNextValue();
-        values.gains[2 * i + 1] = g.getNextValue();
-    }
-
-    rate = r;
-    depth = d;
-    dryWet = m;
-    gain = g;
-}
 } // namespace
 
 bool VibratoEngine::cpuHasWideFrames() noexcept
@@ -172,15 +144,20 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 {
     const int count = std::min (frames::rampBatch, numSamples - start);
 
+    frames::RampSmoothers smoothers { smoothedRate, smoothedDepth, smoothedDryWet, smoothedGain };
     frames::RampValues ramp;
-    takeValues (smoothedRate, smoothedDepth, smoothedDryWet, smoothedGain, ramp, count);
-
     const auto pass = passOver (left, right, numSamples);
     float phase = lfoPhase;
     int j = 0;
 
     if (wideFrames)
-        j = wideframes::renderRamp<useSine> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
+        j = wideframes::renderRamp<useSine> (pass, phase, smoothers, ramp, rateMin, maxDelayMs, start, count);
+
+    frames::takeValues (smoothers, ramp, j, count - j);
+    smoothedRate = smoothers.rate;
+    smoothedDepth = smoothers.depth;
+    smoothedDryWet = smoothers.dryWet;
+    smoothedGain = smoothers.gain;
 
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
     for (int k = j; k < count; ++k)

@@ -124,82 +124,111 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, const flo
 }
 
 // Renders groups of eight from frame begin while there are at least eight
-// left before end. The phases of the next group are run ahead while the
-// current one renders, so the serial phase additions overlap the rest of the
-// work instead of waiting for it. valuesOf (offset) gives the values of the
-// group that starts offset frames after begin, incrementOf (offset) the phase
-// increment of that frame.
-template <bool useSine, typename Values, typename Increment>
+// left before end. Each group's values and phases are made ready while the
+// group before it renders, so the serial smoother steps and phase additions
+// overlap the rest of the work instead of waiting for it. The source gives,
+// for the group offset frames after begin: prepare (offset), called once
+// before anything else of that group; increment (offset + j), the phase
+// increment of its frame j; values (offset), its values.
+template <bool useSine, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
-                                       Values valuesOf, Increment incrementOf) noexcept
+                                       Source& source) noexcept
 {
     if (end - begin < 8)
         return begin;
 
     float phases[2][8];
-    for (int j = 0; j < 8; ++j)
-        phases[0][j] = advancePhaseBy (phase, incrementOf (j));
+    const auto ready = [&] (int offset, float* groupPhases) VELTRANO_AVX2 {
+        source.prepare (offset);
+        for (int j = 0; j < 8; ++j)
+            groupPhases[j] = advancePhaseBy (phase, source.increment (offset + j));
+    };
+
+    ready (0, phases[0]);
 
     for (int offset = 0;; offset += 8)
     {
-        const float* current = phases[(offset / 8) & 1];
-        float* next = phases[((offset / 8) + 1) & 1];
+        const int group = offset / 8;
         const bool more = begin + offset + 16 <= end;
 
         if (more)
-            for (int j = 0; j < 8; ++j)
-                next[j] = advancePhaseBy (phase, incrementOf (offset + 8 + j));
+            ready (offset + 8, phases[(group + 1) & 1]);
 
-        renderEightFrames<useSine> (pass, current, valuesOf (offset), begin + offset);
+        renderEightFrames<useSine> (pass, phases[group & 1], source.values (offset), begin + offset);
 
         if (! more)
             return begin + offset + 8;
     }
 }
 
+// Every smoothed value constant.
+struct SteadyGroups
+{
+    EightFrameValues eight;
+    float phaseIncrement;
+
+    void prepare (int) noexcept {}
+    float increment (int) const noexcept { return phaseIncrement; }
+    VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
+};
+
 template <bool useSine>
 VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
-                                const frames::FrameValues& values, int begin, int end) noexcept
+                                    const frames::FrameValues& v, int begin, int end) noexcept
 {
-    const EightFrameValues eight { _mm256_set1_ps (values.sweep),
-                                   _mm256_set1_ps (values.mix0), _mm256_set1_ps (values.mix1),
-                                   _mm256_set1_ps (values.gain0), _mm256_set1_ps (values.gain1) };
-
-    return renderGroups<useSine> (pass, phase, begin, end,
-                                  [&] (int) VELTRANO_AVX2 { return eight; },
-                                  [=] (int) { return increment; });
+    SteadyGroups source { { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
+                            _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+                          increment };
+    return renderGroups<useSine> (pass, phase, begin, end, source);
 }
 
-template <bool useSine>
-VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
-                              float rateMin, float maxDelayMs, int begin, int count) noexcept
+// While the smoothers ramp each frame has its own values: prepare steps the
+// smoothers through the group and works out its increments and sweeps, as
+// phaseIncrement and sweepSeconds do.
+struct RampGroups
 {
-    const int whole = count - count % 8;
+    frames::RampSmoothers smoothers;
+    frames::RampValues& ramp;
+    float sampleRate, rateMin, maxDelayMs;
+    alignas (32) float increments[frames::rampBatch];
+    alignas (32) float sweeps[frames::rampBatch];
 
-    // phaseIncrement and sweepSeconds, eight frames at a time.
-    alignas (32) float increments[frames::rampBatch], sweeps[frames::rampBatch];
-    for (int j = 0; j < whole; j += 8)
+    VELTRANO_AVX2_INLINE void prepare (int offset) noexcept
     {
-        const __m256 rate = _mm256_loadu_ps (ramp.rates + j);
-        const __m256 depth = _mm256_loadu_ps (ramp.depths + j);
-        _mm256_store_ps (increments + j, _mm256_div_ps (_mm256_set1_ps (1.0f),
-                                                        _mm256_div_ps (_mm256_set1_ps (pass.sampleRate), rate)));
+        frames::takeValues (smoothers, ramp, offset, 8);
+
+        const __m256 rate = _mm256_loadu_ps (ramp.rates + offset);
+        const __m256 depth = _mm256_loadu_ps (ramp.depths + offset);
+        _mm256_store_ps (increments + offset, _mm256_div_ps (_mm256_set1_ps (1.0f),
+                                                             _mm256_div_ps (_mm256_set1_ps (sampleRate), rate)));
         const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
-        _mm256_store_ps (sweeps + j, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
-                                                                   _mm256_set1_ps (maxDelayMs)),
-                                                    _mm256_set1_ps (0.001f)));
+        _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
+                                                                        _mm256_set1_ps (maxDelayMs)),
+                                                         _mm256_set1_ps (0.001f)));
     }
 
-    const auto valuesOf = [&] (int offset) VELTRANO_AVX2 {
+    float increment (int frame) const noexcept { return increments[frame]; }
+
+    VELTRANO_AVX2_INLINE EightFrameValues values (int offset) const noexcept
+    {
         EightFrameValues eight;
         eight.sweep = _mm256_load_ps (sweeps + offset);
         deinterleave (ramp.mixes + 2 * offset, eight.mix0, eight.mix1);
         deinterleave (ramp.gains + 2 * offset, eight.gain0, eight.gain1);
         return eight;
-    };
+    }
+};
 
-    return renderGroups<useSine> (pass, phase, begin, begin + whole, valuesOf,
-                                  [&] (int offset) { return increments[offset]; }) - begin;
+template <bool useSine>
+VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, frames::RampSmoothers& smoothers,
+                                  frames::RampValues& ramp, float rateMin, float maxDelayMs,
+                                  int begin, int count) noexcept
+{
+    // Stepping a copy keeps the smoothers' values in registers.
+    RampGroups source { smoothers, ramp, pass.sampleRate, rateMin, maxDelayMs, {}, {} };
+    const int end = renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source);
+    smoothers = source.smoothers;
+    return end - begin;
 }
 } // namespace
 
@@ -219,10 +248,10 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
 }
 
 template <bool useSine>
-int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
-                float rateMin, float maxDelayMs, int begin, int count) noexcept
+int renderRamp (const frames::Pass& pass, float& phase, frames::RampSmoothers& smoothers,
+                frames::RampValues& ramp, float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine> (pass, phase, smoothers, ramp, rateMin, maxDelayMs, begin, count);
 }
 } // namespace wideframes
 
@@ -239,7 +268,7 @@ int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&
 }
 
 template <bool useSine>
-int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept
+int renderRamp (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept
 {
     return 0;
 }
@@ -249,5 +278,5 @@ int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, f
 
 template int wideframes::renderSteady<true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
 template int wideframes::renderSteady<false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
-template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true> (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false> (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept;
