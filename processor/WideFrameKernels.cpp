@@ -126,10 +126,10 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, const flo
 // Renders groups of eight from frame begin while there are at least eight
 // left before end. Each group's values and phases are made ready while the
 // group before it renders, so the serial smoother steps and phase additions
-// overlap the rest of the work instead of waiting for it. The source gives,
-// for the group offset frames after begin: prepare (offset), called once
-// before anything else of that group; increment (offset + j), the phase
-// increment of its frame j; values (offset), its values.
+// overlap the rest of the work instead of waiting for it. The source's
+// ready (offset, phase, phases) gives the phases of the group that starts
+// offset frames after begin, advancing phase past them, and does whatever
+// else that group needs before values (offset) gives its values.
 template <bool useSine, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
                                        Source& source) noexcept
@@ -137,14 +137,8 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
     if (end - begin < 8)
         return begin;
 
-    float phases[2][8];
-    const auto ready = [&] (int offset, float* groupPhases) VELTRANO_AVX2 {
-        source.prepare (offset);
-        for (int j = 0; j < 8; ++j)
-            groupPhases[j] = advancePhaseBy (phase, source.increment (offset + j));
-    };
-
-    ready (0, phases[0]);
+    alignas (32) float phases[2][8];
+    source.ready (0, phase, phases[0]);
 
     for (int offset = 0;; offset += 8)
     {
@@ -152,7 +146,7 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
         const bool more = begin + offset + 16 <= end;
 
         if (more)
-            ready (offset + 8, phases[(group + 1) & 1]);
+            source.ready (offset + 8, phase, phases[(group + 1) & 1]);
 
         renderEightFrames<useSine> (pass, phases[group & 1], source.values (offset), begin + offset);
 
@@ -162,13 +156,84 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
 }
 
 // Every smoothed value constant.
+//
+// With a constant increment the phase additions need not run one after the
+// other. Between two powers of two every float sits on the same grid, so
+// adding the increment moves the phase by the same rounded step each frame:
+// the next eight phases are predicted as the phase plus one to eight steps,
+// and the prediction is then checked with the engine's own arithmetic, all
+// eight frames at once: each predicted phase must be its predecessor plus the
+// increment, rounded as float, and none may pass 1. A prediction that passes
+// is exactly what the serial additions give; one that fails (a wrap, a power
+// of two crossed, a rounding tie) is thrown away and the group runs serially.
+// Where the LFO wraps within a few groups, predicting would fail too often to
+// pay, so fast rates always run serially.
 struct SteadyGroups
 {
     EightFrameValues eight;
-    float phaseIncrement;
+    float increment;
+    bool mayPredict;
+    bool predicted = false;
+    __m256 prediction;      // the next group's phases, when predicted
+    __m256 eightSteps;      // what the prediction moves on by per group
 
-    void prepare (int) noexcept {}
-    float increment (int) const noexcept { return phaseIncrement; }
+    static constexpr float fastestPredictedIncrement = 1.0f / 64.0f;
+
+    VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float phaseIncrement) noexcept
+        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
+                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+          increment (phaseIncrement),
+          mayPredict (phaseIncrement >= 0.0f && phaseIncrement < fastestPredictedIncrement),
+          prediction (_mm256_setzero_ps()),
+          eightSteps (_mm256_setzero_ps())
+    {
+    }
+
+    // phase + k * step for k = 1 to 8, where step is the rounded step that
+    // the next addition makes. Worked out in double, where it is exact.
+    VELTRANO_AVX2_INLINE void predictFrom (float phase) noexcept
+    {
+        const float step = (phase + increment) - phase;
+        const __m256d start = _mm256_set1_pd ((double) phase);
+        const __m256d steps = _mm256_set1_pd ((double) step);
+        const __m256d firstFour = _mm256_add_pd (start, _mm256_mul_pd (_mm256_setr_pd (1.0, 2.0, 3.0, 4.0), steps));
+        const __m256d lastFour = _mm256_add_pd (start, _mm256_mul_pd (_mm256_setr_pd (5.0, 6.0, 7.0, 8.0), steps));
+        prediction = _mm256_set_m128 (_mm256_cvtpd_ps (lastFour), _mm256_cvtpd_ps (firstFour));
+        eightSteps = _mm256_set1_ps (8.0f * step);
+        predicted = true;
+    }
+
+    VELTRANO_AVX2_INLINE bool predictionHolds (float phase) const noexcept
+    {
+        const __m256 before = _mm256_blend_ps (_mm256_permutevar8x32_ps (prediction, _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6)),
+                                               _mm256_set1_ps (phase), 0x01);
+        const __m256 followed = _mm256_cmp_ps (_mm256_add_ps (before, _mm256_set1_ps (increment)), prediction, _CMP_EQ_OQ);
+        const __m256 inCycle = _mm256_cmp_ps (prediction, _mm256_set1_ps (1.0f), _CMP_LE_OQ);
+        return _mm256_movemask_ps (_mm256_and_ps (followed, inCycle)) == 0xff;
+    }
+
+    VELTRANO_AVX2_INLINE void ready (int, float& phase, float* phases) noexcept
+    {
+        if (mayPredict)
+        {
+            if (! predicted)
+                predictFrom (phase);
+
+            if (predictionHolds (phase))
+            {
+                _mm256_store_ps (phases, prediction);
+                phase = phases[7];
+                prediction = _mm256_add_ps (prediction, eightSteps);
+                return;
+            }
+
+            predicted = false;
+        }
+
+        for (int j = 0; j < 8; ++j)
+            phases[j] = advancePhaseBy (phase, increment);
+    }
+
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
@@ -176,9 +241,7 @@ template <bool useSine>
 VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
                                     const frames::FrameValues& v, int begin, int end) noexcept
 {
-    SteadyGroups source { { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                            _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
-                          increment };
+    SteadyGroups source (v, increment);
     return renderGroups<useSine> (pass, phase, begin, end, source);
 }
 
@@ -207,7 +270,12 @@ struct RampGroups
                                                          _mm256_set1_ps (0.001f)));
     }
 
-    float increment (int frame) const noexcept { return increments[frame]; }
+    VELTRANO_AVX2_INLINE void ready (int offset, float& phase, float* phases) noexcept
+    {
+        prepare (offset);
+        for (int j = 0; j < 8; ++j)
+            phases[j] = advancePhaseBy (phase, increments[offset + j]);
+    }
 
     VELTRANO_AVX2_INLINE EightFrameValues values (int offset) const noexcept
     {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,6 +31,9 @@ struct SpeedPathCase
     std::vector<int> blocks;
     Schedule schedule;
 };
+
+// Messages and test lists show the case by name, not as raw bytes.
+void PrintTo (const SpeedPathCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<int> repeat (int blockSize, int count)
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -106,6 +107,9 @@ struct ReferenceCase
     double seconds;
     size_t blocksPerChange;
 };
+
+// Messages and test lists show the case by name, not as raw bytes.
+void PrintTo (const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 
 // The bit-exact cases run with the eight-frame kernels, where this CPU has
 // them, and without.
@@ -359,6 +363,8 @@ struct LongDelayCase
     const char* name;
     double sampleRate;
 };
+
+void PrintTo (const LongDelayCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>> {};
 

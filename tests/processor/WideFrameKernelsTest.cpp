@@ -1,0 +1,138 @@
+// The eight-frame kernels against the one-frame kernel, driven directly, so
+// that the increments and starting phases can be the awkward ones: the
+// constant-value path predicts eight phases at once and must fall back to
+// serial additions whenever the prediction would differ by a single bit.
+
+#include "processor/FrameKernels.h"
+#include "processor/WideFrameKernels.h"
+
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr int ringLength = 1 << 14;
+constexpr int frameCount = 4096;
+
+// A ring full of noise, its wrap copy included, and a block to process.
+struct Fixture
+{
+    MyWavetable table;
+    std::vector<float> left = testsignals::noise (ringLength + 1, 3);
+    std::vector<float> right = testsignals::noise (ringLength + 1, 4);
+    std::vector<float> blockLeft = testsignals::noise (frameCount, 5);
+    std::vector<float> blockRight = testsignals::noise (frameCount, 6);
+
+    Fixture()
+    {
+        left[ringLength] = left[0];
+        right[ringLength] = right[0];
+    }
+
+    frames::Pass pass (std::vector<float>& outLeft, std::vector<float>& outRight) const
+    {
+        // The block sits just before the ring's end, so reads cross it.
+        const frames::StereoRingView rings { left.data(), right.data(), ringLength, ringLength - frameCount / 2 };
+        return { table, rings, 48000.0f, 1000.0f, outLeft.data(), outRight.data() };
+    }
+};
+
+struct PhaseCase
+{
+    const char* name;
+    float increment;
+    float startPhase;
+};
+
+// Messages and test lists show the case by name, not as raw bytes.
+void PrintTo (const PhaseCase& c, std::ostream* os) { *os << c.name; }
+
+const float ulpBelowOne = std::nextafter (1.0f, 0.0f) - std::nextafter (std::nextafter (1.0f, 0.0f), 0.0f);
+
+const PhaseCase phaseCases[] = {
+    { "fiveHertzAt48k", 1.0f / (48000.0f / 5.0f), 0.0f },
+    { "slowestRateAt768k", 1.0f / (768000.0f / 0.1f), 0.9f },
+    // Half a grid step more than a whole one above 0.5: every addition is a
+    // rounding tie, settled by the phase's last bit, so the first step (from
+    // an odd last bit) is shorter than the rest.
+    { "everyAdditionATie", 1.5f * ulpBelowOne, 0.5f + ulpBelowOne },
+    // Too small to move a phase near 1 at all.
+    { "tooSmallToMove", 1.0e-9f, 0.75f },
+    { "crossesAHalfAndWraps", 1.0f / 65.0f, 0.45f },
+    { "justBelowAPowerOfTwo", 3.0e-5f, std::nextafter (0.25f, 0.0f) },
+    { "fromZero", 1.0e-4f, 0.0f },
+    { "wrapsEveryFewFrames", 1.0f / (48000.0f / 10000.0f), 0.3f },
+};
+
+class WideSteadyFrames : public ::testing::TestWithParam<std::tuple<PhaseCase, bool>> {};
+
+TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
+{
+    if (! wideframes::available())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    const auto& c = std::get<0> (GetParam());
+    const bool sine = std::get<1> (GetParam());
+    const Fixture fixture;
+    const frames::FrameValues values { 0.02f, 0.7f, 0.7f, 0.9f, 0.9f };
+
+    auto serialLeft = fixture.blockLeft, serialRight = fixture.blockRight;
+    const auto serialPass = fixture.pass (serialLeft, serialRight);
+    float serialPhase = c.startPhase;
+    std::vector<float> serialPhases;
+    for (int i = 0; i < frameCount; ++i)
+    {
+        const float phase = advancePhaseBy (serialPhase, c.increment);
+        serialPhases.push_back (phase);
+        if (sine)
+            frames::renderFrame<true> (serialPass, phase, values, i);
+        else
+            frames::renderFrame<false> (serialPass, phase, values, i);
+    }
+
+    auto wideLeft = fixture.blockLeft, wideRight = fixture.blockRight;
+    const auto widePass = fixture.pass (wideLeft, wideRight);
+    float widePhase = c.startPhase;
+
+    // In pieces, so that each call starts from the phase the one before left
+    // and a piece can end in a part group, which the caller finishes.
+    int done = 0;
+    for (int piece : { 1000, 3, 8, 1085, 2000 })
+    {
+        const int end = done + piece;
+        int next = sine ? wideframes::renderSteady<true> (widePass, widePhase, c.increment, values, done, end)
+                        : wideframes::renderSteady<false> (widePass, widePhase, c.increment, values, done, end);
+        ASSERT_EQ (next, end - piece % 8);
+        for (; next < end; ++next)
+        {
+            const float phase = advancePhaseBy (widePhase, c.increment);
+            ASSERT_EQ (phase, serialPhases[(size_t) next]) << "frame " << next;
+            if (sine)
+                frames::renderFrame<true> (widePass, phase, values, next);
+            else
+                frames::renderFrame<false> (widePass, phase, values, next);
+        }
+        done = end;
+
+        ASSERT_EQ (widePhase, serialPhases[(size_t) done - 1]) << "after frame " << done;
+    }
+
+    EXPECT_EQ (0, std::memcmp (wideLeft.data(), serialLeft.data(), sizeof (float) * frameCount));
+    EXPECT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * frameCount));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Increments, WideSteadyFrames,
+    ::testing::Combine (::testing::ValuesIn (phaseCases), ::testing::Bool()),
+    [] (const auto& info) {
+        return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "_sine" : "_triangle");
+    });
+} // namespace
