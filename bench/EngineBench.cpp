@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -130,8 +131,69 @@ void minimalLoopBench (benchmark::State& state, Setting setting)
 
     countChannelSamples (state);
 }
+// The minimal loop with its ramps restarted every block as parametersFor
+// does for the engine: the yardstick for the engine's ramping case.
+void minimalRampingBench (benchmark::State& state, Setting setting)
+{
+    juce::ScopedNoDenormals noDenormals;
+    minimal::VibratoState vibrato (VibratoEngine::baseRingLength);
+
+    const float fs = (float) (int) sampleRate;
+    const int slowSteps = (int) std::floor (0.1 * sampleRate);
+    const int fastSteps = (int) std::floor (0.01 * sampleRate);
+    // Where a prepared engine starts: rate at the bottom of its range, no
+    // depth, fully wet, silent.
+    minimal::Ramps ramps { { rateMin, slowSteps }, { 0.0f, slowSteps }, { 1.0f, fastSteps }, { 0.0f, fastSteps } };
+
+    const StereoBlock source (setting.inputLevel);
+    StereoBlock buffer (0.0f);
+
+    auto run = [&] (int blockIndex) {
+        const auto p = parametersFor (setting, blockIndex);
+        ramps.rate.setTarget (p.rateHz);
+        ramps.depth.setTarget (percentToFraction (p.depthPercent));
+        ramps.mix.setTarget (percentToFraction (p.dryWetPercent));
+        ramps.gain.setTarget (dbToGain (p.volumeDb));
+        minimal::processRamping (vibrato, ramps, buffer.left.data(), buffer.right.data(), block,
+                                 fs, rateMin, VibratoEngine::maxDelayMs);
+    };
+
+    // A yardstick that computed something else would measure nothing: the
+    // warm-up runs the engine beside it and wants the same bits.
+    VibratoEngine engine (rateMin);
+    engine.prepare (sampleRate);
+    StereoBlock viaEngine (0.0f);
+
+    int blockIndex = 0;
+    for (; blockIndex < (int) sampleRate / block; ++blockIndex)
+    {
+        buffer = source;
+        viaEngine = source;
+        run (blockIndex);
+        engine.process (viaEngine.left.data(), viaEngine.right.data(), block, parametersFor (setting, blockIndex));
+
+        if (buffer.left != viaEngine.left || buffer.right != viaEngine.right)
+        {
+            state.SkipWithError ("the minimal loop does not compute what the engine does");
+            return;
+        }
+    }
+
+    for (auto _ : state)
+    {
+        std::memcpy (buffer.left.data(), source.left.data(), sizeof (float) * block);
+        std::memcpy (buffer.right.data(), source.right.data(), sizeof (float) * block);
+        run (blockIndex++);
+        benchmark::DoNotOptimize (buffer.left.data());
+        benchmark::DoNotOptimize (buffer.right.data());
+        benchmark::ClobberMemory();
+    }
+
+    countChannelSamples (state);
+}
 } // namespace
 
+BENCHMARK_CAPTURE (minimalRampingBench, Minimal_allRamping, Setting { 5.0f, 80.0f, 0.5f, true });
 BENCHMARK_CAPTURE (minimalLoopBench, Minimal_defaults, Setting { 0.1f, 0.0f });
 BENCHMARK_CAPTURE (minimalLoopBench, Minimal_depth100_5Hz, Setting { 5.0f, 100.0f });
 BENCHMARK_CAPTURE (minimalLoopBench, Minimal_depth100_10kHz, Setting { 10000.0f, 100.0f });

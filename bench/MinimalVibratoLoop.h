@@ -1,10 +1,11 @@
 #pragma once
 
-// The vibrato's per-sample arithmetic with nothing around it: constant
-// parameters, plain arrays, no smoothers, no framework. It computes the same
-// float operations in the same order as the engine does once its ramps have
-// finished, so it is the yardstick for how close the engine gets to the cost
-// of the arithmetic itself.
+// The vibrato's per-sample arithmetic with nothing around it: plain arrays,
+// plain loops, no framework. process() computes the same float operations in
+// the same order as the engine does once its ramps have finished, and
+// processRamping() as it does while every value ramps, so they are the
+// yardsticks for how close the engine gets to the cost of the arithmetic
+// itself.
 
 #include <cmath>
 #include <vector>
@@ -71,6 +72,95 @@ struct VibratoState
 
         ch0[i] = ((1.0f - mix) * ch0[i] + wet0 * mix) * gain;
         ch1[i] = ((1.0f - mix) * ch1[i] + wet1 * mix) * gain;
+    }
+}
+
+// A linear ramp written out plainly: the arithmetic of the engine's
+// smoothers, value += step until the countdown ends on the target.
+struct LinearRamp
+{
+    float current, target, step = 0.0f;
+    int countdown = 0, steps;
+
+    LinearRamp (float value, int rampSteps) : current (value), target (value), steps (rampSteps) {}
+
+    void setTarget (float newTarget)
+    {
+        if (newTarget == target)
+            return;
+        target = newTarget;
+        countdown = steps;
+        step = (target - current) / (float) countdown;
+    }
+
+    float next()
+    {
+        if (countdown <= 0)
+            return target;
+        if (--countdown > 0)
+            current += step;
+        else
+            current = target;
+        return current;
+    }
+};
+
+struct Ramps
+{
+    LinearRamp rate, depth, mix, gain;
+};
+
+// process() with every value ramping: rate and depth step once per frame,
+// dry/wet and gain once per channel, as the engine's smoothers do.
+[[gnu::noinline]] inline void processRamping (VibratoState& s, Ramps& ramps, float* ch0, float* ch1, int n,
+                                              float fs, float rateMin, float maxDelayMs)
+{
+    for (int j = 0; j < n; ++j)
+    {
+        s.left[(size_t) s.writePosition] = ch0[j];
+        s.right[(size_t) s.writePosition] = ch1[j];
+        if (++s.writePosition == s.length)
+            s.writePosition = 0;
+    }
+
+    const float* l = s.left.data();
+    const float* r = s.right.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float rate = ramps.rate.next();
+        const float depth = ramps.depth.next();
+
+        s.phase += 1.0f / (fs / rate);
+        if (s.phase > 1.0f)
+            s.phase -= 1.0f;
+
+        const float pos = 4096.0f * s.phase;
+        const int index = (int) pos;
+        const float tableFrac = pos - (float) index;
+        const int t0 = index & 4095;
+        const int t1 = (t0 + 1) & 4095;
+        const float sine = s.table[t0] + (s.table[t1] - s.table[t0]) * tableFrac;
+        const float lfo = (sine + 1.0f) * 0.5f;
+
+        const float sweep = depth * (rateMin / rate) * maxDelayMs * 0.001f;
+        const float d = sweep * lfo * fs;
+        const int k = (int) d;
+        const float frac = d - (float) k;
+        int p = s.writePosition - k - n + i;
+        int q = p - 1;
+        if (p < 0) p += s.length;
+        if (q < 0) q += s.length;
+
+        const float wet0 = l[p] + (l[q] - l[p]) * frac;
+        const float wet1 = r[p] + (r[q] - r[p]) * frac;
+
+        const float mix0 = ramps.mix.next();
+        const float mix1 = ramps.mix.next();
+        const float gain0 = ramps.gain.next();
+        const float gain1 = ramps.gain.next();
+        ch0[i] = ((1.0f - mix0) * ch0[i] + wet0 * mix0) * gain0;
+        ch1[i] = ((1.0f - mix1) * ch1[i] + wet1 * mix1) * gain1;
     }
 }
 } // namespace minimal
