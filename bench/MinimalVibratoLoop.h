@@ -28,11 +28,8 @@ struct VibratoState
     float table[4096];
 };
 
-// sweep is depth * (rateMin / rate) * maxDelayMs * 0.001, the factor of the
-// delay before the LFO; increment is 1 / (fs / rate). Kept out of line like
-// the engine's own entry point, so both pay the same call.
-[[gnu::noinline]] inline void process (VibratoState& s, float* ch0, float* ch1, int n,
-                     float increment, float sweep, float fs, float mix, float gain)
+// The block goes into the rings before any of it is read back.
+inline void writeBlock (VibratoState& s, const float* ch0, const float* ch1, int n)
 {
     for (int j = 0; j < n; ++j)
     {
@@ -41,34 +38,52 @@ struct VibratoState
         if (++s.writePosition == s.length)
             s.writePosition = 0;
     }
+}
 
-    const float* l = s.left.data();
-    const float* r = s.right.data();
+// Advances the phase and returns the sine LFO, 0..1.
+inline float nextLfo (VibratoState& s, float increment)
+{
+    s.phase += increment;
+    if (s.phase > 1.0f)
+        s.phase -= 1.0f;
+
+    const float pos = 4096.0f * s.phase;
+    const int index = (int) pos;
+    const float tableFrac = pos - (float) index;
+    const int t0 = index & 4095;
+    const int t1 = (t0 + 1) & 4095;
+    const float sine = s.table[t0] + (s.table[t1] - s.table[t0]) * tableFrac;
+    return (sine + 1.0f) * 0.5f;
+}
+
+// Both channels of block sample i (of n) read back d samples late.
+inline void readDelayed (const VibratoState& s, float d, int n, int i, float& wet0, float& wet1)
+{
+    const int k = (int) d;
+    const float frac = d - (float) k;
+    int p = s.writePosition - k - n + i;
+    int q = p - 1;
+    if (p < 0) p += s.length;
+    if (q < 0) q += s.length;
+
+    wet0 = s.left[(size_t) p] + (s.left[(size_t) q] - s.left[(size_t) p]) * frac;
+    wet1 = s.right[(size_t) p] + (s.right[(size_t) q] - s.right[(size_t) p]) * frac;
+}
+
+// sweep is depth * (rateMin / rate) * maxDelayMs * 0.001, the factor of the
+// delay before the LFO; increment is 1 / (fs / rate). Kept out of line like
+// the engine's own entry point, so both pay the same call.
+[[gnu::noinline]] inline void process (VibratoState& s, float* ch0, float* ch1, int n,
+                                       float increment, float sweep, float fs, float mix, float gain)
+{
+    writeBlock (s, ch0, ch1, n);
 
     for (int i = 0; i < n; ++i)
     {
-        s.phase += increment;
-        if (s.phase > 1.0f)
-            s.phase -= 1.0f;
+        const float lfo = nextLfo (s, increment);
 
-        const float pos = 4096.0f * s.phase;
-        const int index = (int) pos;
-        const float tableFrac = pos - (float) index;
-        const int t0 = index & 4095;
-        const int t1 = (t0 + 1) & 4095;
-        const float sine = s.table[t0] + (s.table[t1] - s.table[t0]) * tableFrac;
-        const float lfo = (sine + 1.0f) * 0.5f;
-
-        const float d = sweep * lfo * fs;
-        const int k = (int) d;
-        const float frac = d - (float) k;
-        int p = s.writePosition - k - n + i;
-        int q = p - 1;
-        if (p < 0) p += s.length;
-        if (q < 0) q += s.length;
-
-        const float wet0 = l[p] + (l[q] - l[p]) * frac;
-        const float wet1 = r[p] + (r[q] - r[p]) * frac;
+        float wet0, wet1;
+        readDelayed (s, sweep * lfo * fs, n, i, wet0, wet1);
 
         ch0[i] = ((1.0f - mix) * ch0[i] + wet0 * mix) * gain;
         ch1[i] = ((1.0f - mix) * ch1[i] + wet1 * mix) * gain;
@@ -115,45 +130,17 @@ struct Ramps
 [[gnu::noinline]] inline void processRamping (VibratoState& s, Ramps& ramps, float* ch0, float* ch1, int n,
                                               float fs, float rateMin, float maxDelayMs)
 {
-    for (int j = 0; j < n; ++j)
-    {
-        s.left[(size_t) s.writePosition] = ch0[j];
-        s.right[(size_t) s.writePosition] = ch1[j];
-        if (++s.writePosition == s.length)
-            s.writePosition = 0;
-    }
-
-    const float* l = s.left.data();
-    const float* r = s.right.data();
+    writeBlock (s, ch0, ch1, n);
 
     for (int i = 0; i < n; ++i)
     {
         const float rate = ramps.rate.next();
         const float depth = ramps.depth.next();
-
-        s.phase += 1.0f / (fs / rate);
-        if (s.phase > 1.0f)
-            s.phase -= 1.0f;
-
-        const float pos = 4096.0f * s.phase;
-        const int index = (int) pos;
-        const float tableFrac = pos - (float) index;
-        const int t0 = index & 4095;
-        const int t1 = (t0 + 1) & 4095;
-        const float sine = s.table[t0] + (s.table[t1] - s.table[t0]) * tableFrac;
-        const float lfo = (sine + 1.0f) * 0.5f;
+        const float lfo = nextLfo (s, 1.0f / (fs / rate));
 
         const float sweep = depth * (rateMin / rate) * maxDelayMs * 0.001f;
-        const float d = sweep * lfo * fs;
-        const int k = (int) d;
-        const float frac = d - (float) k;
-        int p = s.writePosition - k - n + i;
-        int q = p - 1;
-        if (p < 0) p += s.length;
-        if (q < 0) q += s.length;
-
-        const float wet0 = l[p] + (l[q] - l[p]) * frac;
-        const float wet1 = r[p] + (r[q] - r[p]) * frac;
+        float wet0, wet1;
+        readDelayed (s, sweep * lfo * fs, n, i, wet0, wet1);
 
         const float mix0 = ramps.mix.next();
         const float mix1 = ramps.mix.next();
