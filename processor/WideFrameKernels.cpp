@@ -52,38 +52,9 @@ VELTRANO_AVX2_INLINE void deinterleave (const float* values, __m256& even, __m25
     odd = swapMiddleQuarters (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
 }
 
-// What every group of a pass shares, made once per pass: the output stores
-// could alias the pass's own float fields, so reading those afresh for each
-// group would cost loads and broadcasts every time.
-struct WidePass
-{
-    const float* table;
-    const float* ringLeft;
-    const float* ringRight;
-    float* left;
-    float* right;
-    __m256 sampleRate, limit, negativeLimit;
-    __m256i length, lastIndex, firstFrames;
-
-    VELTRANO_AVX2_INLINE explicit WidePass (const frames::Pass& pass) noexcept
-        : table (pass.table.getEntries()),
-          ringLeft (pass.rings.left),
-          ringRight (pass.rings.right),
-          left (pass.left),
-          right (pass.right),
-          sampleRate (_mm256_set1_ps (pass.sampleRate)),
-          limit (_mm256_set1_ps (pass.delayLimit)),
-          negativeLimit (_mm256_sub_ps (_mm256_setzero_ps(), limit)),
-          length (_mm256_set1_epi32 (pass.rings.length)),
-          lastIndex (_mm256_set1_epi32 (pass.rings.length - 1)),
-          firstFrames (_mm256_add_epi32 (_mm256_set1_epi32 (pass.rings.newest), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)))
-    {
-    }
-};
-
 // frames::renderFourFrames on eight lanes.
 template <bool useSine>
-VELTRANO_AVX2_INLINE void renderEightFrames (const WidePass& pass, const float* phases,
+VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, const float* phases,
                                              const EightFrameValues& v, int i) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
@@ -100,7 +71,7 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const WidePass& pass, const float* 
         _mm256_store_si256 ((__m256i*) ks, _mm256_and_si256 (index, _mm256_set1_epi32 (MyWavetable::mask)));
 
         __m256 a, b;
-        loadEightPairs (pass.table, ks, a, b);
+        loadEightPairs (pass.table.getEntries(), ks, a, b);
 
         const __m256 sine = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), frac));
         lfo = _mm256_mul_ps (_mm256_add_ps (sine, one), _mm256_set1_ps (0.5f));
@@ -113,26 +84,30 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const WidePass& pass, const float* 
         lfo = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred);
     }
 
-    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (v.sweep, lfo), pass.sampleRate);
+    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (v.sweep, lfo), _mm256_set1_ps (pass.sampleRate));
 
     // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
-    delay = _mm256_and_ps (delay, _mm256_cmp_ps (delay, pass.negativeLimit, _CMP_GE_OQ));
-    delay = _mm256_blendv_ps (delay, pass.limit, _mm256_cmp_ps (delay, pass.limit, _CMP_GT_OQ));
+    const __m256 limit = _mm256_set1_ps (pass.delayLimit);
+    delay = _mm256_and_ps (delay, _mm256_cmp_ps (delay, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_GE_OQ));
+    delay = _mm256_blendv_ps (delay, limit, _mm256_cmp_ps (delay, limit, _CMP_GT_OQ));
 
     const __m256i whole = _mm256_cvttps_epi32 (delay);
     const __m256 frac = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
 
-    const __m256i frame = _mm256_add_epi32 (pass.firstFrames, _mm256_set1_epi32 (i));
+    const auto& rings = pass.rings;
+    const __m256i length = _mm256_set1_epi32 (rings.length);
+    const __m256i frame = _mm256_add_epi32 (_mm256_set1_epi32 (rings.newest + i),
+                                            _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
     __m256i q = _mm256_sub_epi32 (_mm256_sub_epi32 (frame, whole), _mm256_set1_epi32 (1));
-    q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), pass.length));
-    q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, pass.lastIndex), pass.length));
+    q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), length));
+    q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, _mm256_set1_epi32 (rings.length - 1)), length));
 
     alignas (32) int qs[8];
     _mm256_store_si256 ((__m256i*) qs, q);
 
     __m256 lq, lp, rq, rp;
-    loadEightPairs (pass.ringLeft, qs, lq, lp);
-    loadEightPairs (pass.ringRight, qs, rq, rp);
+    loadEightPairs (rings.left, qs, lq, lp);
+    loadEightPairs (rings.right, qs, rq, rp);
 
     const __m256 wet0 = _mm256_add_ps (lp, _mm256_mul_ps (_mm256_sub_ps (lq, lp), frac));
     const __m256 wet1 = _mm256_add_ps (rp, _mm256_mul_ps (_mm256_sub_ps (rq, rp), frac));
@@ -156,13 +131,11 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const WidePass& pass, const float* 
 // offset frames after begin, advancing phase past them, and does whatever
 // else that group needs before values (offset) gives its values.
 template <bool useSine, typename Source>
-VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& framePass, float& phase, int begin, int end,
+VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
                                        Source& source) noexcept
 {
     if (end - begin < 8)
         return begin;
-
-    const WidePass pass (framePass);
 
     alignas (32) float phases[2][8];
     source.ready (0, phase, phases[0]);
