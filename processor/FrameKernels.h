@@ -45,8 +45,10 @@ struct StereoRingView
     }
 };
 
-// Frames per batch while a smoother ramps: the smoothed values of a batch are
-// taken first, so that the divisions of the rate run as vector operations.
+// Frames per batch while a smoother ramps. The smoothed values are taken
+// ahead of the frames that use them (a whole batch on the narrow path, one
+// group of eight on the wide one), so the rate divisions run as vector
+// operations.
 constexpr int rampBatch = 64;
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
