@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/BatchSmoother.h"
 #include "processor/EngineFunctions.h"
 #include "processor/MyWavetable.h"
 
@@ -62,24 +63,20 @@ struct RampValues
 // The engine's four smoothers, in the units the frames use.
 struct RampSmoothers
 {
-    juce::SmoothedValue<float> rate, depth, dryWet, gain;
+    BatchSmoother rate, depth, dryWet, gain;
 };
 
 // Steps the smoothers through frames from to from + count and keeps their
 // values. Callers step a copy of the engine's smoothers, so the values stay
 // in registers (stores to the arrays could otherwise alias the smoothers'
-// fields); stepping all four in one loop lets their serial additions overlap.
+// fields). Dry/wet and gain step once per channel, left first, so each gives
+// two consecutive values per frame.
 inline void takeValues (RampSmoothers& s, RampValues& values, int from, int count) noexcept
 {
-    for (int i = from; i < from + count; ++i)
-    {
-        values.rates[i] = s.rate.getNextValue();
-        values.depths[i] = s.depth.getNextValue();
-        values.mixes[2 * i] = s.dryWet.getNextValue();
-        values.mixes[2 * i + 1] = s.dryWet.getNextValue();
-        values.gains[2 * i] = s.gain.getNextValue();
-        values.gains[2 * i + 1] = s.gain.getNextValue();
-    }
+    s.rate.take (values.rates + from, count);
+    s.depth.take (values.depths + from, count);
+    s.dryWet.take (values.mixes + 2 * from, 2 * count);
+    s.gain.take (values.gains + 2 * from, 2 * count);
 }
 
 // What every frame of a pass shares.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/BatchSmoother.h"
 #include "processor/MyDelayLine.h"
 #include "processor/MyWavetable.h"
 
@@ -62,7 +63,7 @@ private:
     bool anySmootherRamping() const noexcept;
     frames::Pass passOver (float* left, float* right, int numSamples) const noexcept;
 
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoother = BatchSmoother;
 
     const bool wideFrames;
 

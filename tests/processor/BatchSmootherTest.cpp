@@ -1,0 +1,143 @@
+// BatchSmoother must give exactly the framework smoother's values: the
+// engine's output is defined by juce::SmoothedValue's linear ramp, bit for
+// bit. Each case drives both with the same script of calls and compares every
+// value and the state after every call.
+
+#include "processor/BatchSmoother.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Framework = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+class Pair
+{
+public:
+    explicit Pair (float initial) : batch (initial), framework (initial) {}
+
+    void resetSteps (int steps)
+    {
+        batch.reset (steps);
+        framework.reset (steps);
+        expectSameState ("reset");
+    }
+
+    void setTarget (float target)
+    {
+        batch.setTargetValue (target);
+        framework.setTargetValue (target);
+        expectSameState ("setTargetValue");
+    }
+
+    void jumpTo (float value)
+    {
+        batch.setCurrentAndTargetValue (value);
+        framework.setCurrentAndTargetValue (value);
+        expectSameState ("setCurrentAndTargetValue");
+    }
+
+    void take (int count)
+    {
+        std::vector<float> taken ((size_t) count + 1, -12345.0f);
+        batch.take (taken.data(), count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float expected = framework.getNextValue();
+            ASSERT_EQ (bitsOf (taken[(size_t) i]), bitsOf (expected))
+                << "value " << i << " of " << count << ": " << taken[(size_t) i] << " vs " << expected;
+        }
+
+        EXPECT_EQ (taken[(size_t) count], -12345.0f) << "wrote past the run";
+        expectSameState ("take");
+    }
+
+private:
+    void expectSameState (const char* after)
+    {
+        EXPECT_EQ (bitsOf (batch.getCurrentValue()), bitsOf (framework.getCurrentValue())) << after;
+        EXPECT_EQ (bitsOf (batch.getTargetValue()), bitsOf (framework.getTargetValue())) << after;
+        EXPECT_EQ (batch.isSmoothing(), framework.isSmoothing()) << after;
+    }
+
+    BatchSmoother batch;
+    Framework framework;
+};
+
+TEST (BatchSmoother, RunsMatchTheFrameworkAcrossTheEndOfARamp)
+{
+    // Runs that stop short of, on, and past the ramp's last step, for the
+    // shortest ramps and a typical one.
+    for (int steps : { 1, 2, 3, 441 })
+    {
+        SCOPED_TRACE (steps);
+        for (int count : { 0, 1, steps - 1, steps, steps + 1, 3 * steps + 5 })
+        {
+            if (count < 0)
+                continue;
+            Pair pair (0.25f);
+            pair.resetSteps (steps);
+            pair.setTarget (0.9f);
+            pair.take (count);
+            pair.take (steps);   // whatever is left, then steady values
+        }
+    }
+}
+
+TEST (BatchSmoother, RetargetingKeepsTheFrameworksStep)
+{
+    Pair pair (1.0f);
+    pair.resetSteps (480);
+    pair.setTarget (0.0f);
+    pair.take (100);
+    pair.setTarget (0.0f);    // the same target: the ramp and its step run on
+    pair.take (100);
+    pair.setTarget (2.0f);    // a new target mid-ramp: a new step from here
+    pair.take (479);
+    pair.take (2);
+    pair.resetSteps (0);      // no ramp length: targets are taken at once
+    pair.setTarget (-3.0f);
+    pair.take (4);
+}
+
+TEST (BatchSmoother, RandomScriptsMatchTheFramework)
+{
+    // Targets close together and far apart, repeated targets, jumps and
+    // resets in the middle of ramps, runs of every length the engine uses.
+    std::mt19937 random (20261215u);
+    const float targets[] = { 0.0f, 1.0f, 0.1f, 0.1000001f, 10000.0f, 1.0e-30f, -0.5f, 0.7071f };
+    const int runs[] = { 0, 1, 2, 7, 8, 16, 63, 64, 128, 200 };
+
+    for (int steps : { 0, 1, 2, 5, 441, 4800 })
+    {
+        SCOPED_TRACE (steps);
+        Pair pair (0.1f);
+        pair.resetSteps (steps);
+
+        for (int call = 0; call < 3000 && ! testing::Test::HasFatalFailure(); ++call)
+        {
+            const auto pick = random() % 100;
+            if (pick < 30)
+                pair.setTarget (targets[random() % std::size (targets)]);
+            else if (pick < 33)
+                pair.jumpTo (targets[random() % std::size (targets)]);
+            else if (pick < 35)
+                pair.resetSteps (steps);
+            else
+                pair.take (runs[random() % std::size (runs)]);
+        }
+    }
+}
+} // namespace
