@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 // The framework's linear smoother, able to hand out a run of values at once.
 //
@@ -40,14 +42,8 @@ public:
         // Every value before the ramp's last step is the previous one plus
         // the step; the last step lands on the target itself.
         const int adding = std::max (0, std::min (count, this->countdown - 1));
-        const float increment = step;
-        float value = this->currentValue;
-        for (int i = 0; i < adding; ++i)
-        {
-            value += increment;
-            out[i] = value;
-        }
-        this->currentValue = value;
+        if (adding > 0)
+            this->currentValue = addSteps (this->currentValue, step, out, adding);
         this->countdown -= adding;
 
         if (adding < count && this->countdown > 0)
@@ -60,5 +56,52 @@ public:
     }
 
 private:
+    // value + step, + step, ... count times, each sum rounded as float, into
+    // out; returns the last sum.
+    //
+    // Between two powers of two every float sits on one grid, so while the
+    // sums stay there each addition moves the sum by the same whole number of
+    // grid steps: the step rounded onto the grid. The one exception is a step
+    // that ends exactly half-way between two grid points; rounding then picks
+    // the even point, so the first move can differ from the rest, and after
+    // it every sum is even and every move the same. Hence: if the start and
+    // the last sum lie between the same powers of two, and the first two
+    // moves agree, sum k is value + k * move exactly (k * move is a whole
+    // number of grid steps inside the range, so the product and the sum need
+    // no rounding). Those sums do not depend on each other and vectorise;
+    // anything else takes the additions one by one.
+    static float addSteps (float value, float step, float* out, int count) noexcept
+    {
+        const float first = value + step;
+        const float move = first - value;
+        const float last = value + (float) count * move;
+
+        if (onOneGrid (value, last) && (first + step) - first == move)
+        {
+            for (int k = 0; k < count; ++k)
+                out[k] = value + (float) (k + 1) * move;
+            return last;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            value += step;
+            out[k] = value;
+        }
+        return value;
+    }
+
+    // Same sign and exponent, and a normal number: everything between a and b
+    // sits on a's grid. Zero and subnormals are left to the additions, since
+    // the audio thread may flush subnormals to zero; so are infinity and NaN.
+    static bool onOneGrid (float a, float b) noexcept
+    {
+        std::uint32_t bitsA, bitsB;
+        std::memcpy (&bitsA, &a, sizeof a);
+        std::memcpy (&bitsB, &b, sizeof b);
+        const std::uint32_t exponent = (bitsA >> 23) & 0xffu;
+        return (bitsA >> 23) == (bitsB >> 23) && exponent != 0 && exponent != 0xffu;
+    }
+
     float step = 0.0f;
 };

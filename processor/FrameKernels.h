@@ -1,6 +1,5 @@
 #pragma once
 
-#include "processor/BatchSmoother.h"
 #include "processor/EngineFunctions.h"
 #include "processor/MyWavetable.h"
 
@@ -46,10 +45,9 @@ struct StereoRingView
     }
 };
 
-// Frames per batch while a smoother ramps. The smoothed values are taken
-// ahead of the frames that use them (a whole batch on the narrow path, one
-// group of eight on the wide one), so the rate divisions run as vector
-// operations.
+// Frames per batch while a smoother ramps. The engine takes a whole batch's
+// smoothed values before rendering any of its frames, so the values and the
+// rate divisions are worked out as vector operations.
 constexpr int rampBatch = 64;
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
@@ -59,25 +57,6 @@ struct RampValues
 {
     float rates[rampBatch], depths[rampBatch], mixes[2 * rampBatch], gains[2 * rampBatch];
 };
-
-// The engine's four smoothers, in the units the frames use.
-struct RampSmoothers
-{
-    BatchSmoother rate, depth, dryWet, gain;
-};
-
-// Steps the smoothers through frames from to from + count and keeps their
-// values. Callers step a copy of the engine's smoothers, so the values stay
-// in registers (stores to the arrays could otherwise alias the smoothers'
-// fields). Dry/wet and gain step once per channel, left first, so each gives
-// two consecutive values per frame.
-inline void takeValues (RampSmoothers& s, RampValues& values, int from, int count) noexcept
-{
-    s.rate.take (values.rates + from, count);
-    s.depth.take (values.depths + from, count);
-    s.dryWet.take (values.mixes + 2 * from, 2 * count);
-    s.gain.take (values.gains + 2 * from, 2 * count);
-}
 
 // What every frame of a pass shares.
 struct Pass

@@ -144,20 +144,20 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 {
     const int count = std::min (frames::rampBatch, numSamples - start);
 
-    frames::RampSmoothers smoothers { smoothedRate, smoothedDepth, smoothedDryWet, smoothedGain };
+    // Rate and depth step once per frame, dry/wet and gain once per channel,
+    // left first: two consecutive values per frame.
     frames::RampValues ramp;
+    smoothedRate.take (ramp.rates, count);
+    smoothedDepth.take (ramp.depths, count);
+    smoothedDryWet.take (ramp.mixes, 2 * count);
+    smoothedGain.take (ramp.gains, 2 * count);
+
     const auto pass = passOver (left, right, numSamples);
     float phase = lfoPhase;
     int j = 0;
 
     if (wideFrames)
-        j = wideframes::renderRamp<useSine> (pass, phase, smoothers, ramp, rateMin, maxDelayMs, start, count);
-
-    frames::takeValues (smoothers, ramp, j, count - j);
-    smoothedRate = smoothers.rate;
-    smoothedDepth = smoothers.depth;
-    smoothedDryWet = smoothers.dryWet;
-    smoothedGain = smoothers.gain;
+        j = wideframes::renderRamp<useSine> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
 
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
     for (int k = j; k < count; ++k)

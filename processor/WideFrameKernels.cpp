@@ -245,25 +245,21 @@ VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, floa
     return renderGroups<useSine> (pass, phase, begin, end, source);
 }
 
-// While the smoothers ramp each frame has its own values: prepare steps the
-// smoothers through the group and works out its increments and sweeps, as
-// phaseIncrement and sweepSeconds do.
+// While the smoothers ramp each frame has its own values: prepare works out
+// a group's increments and sweeps, as phaseIncrement and sweepSeconds do.
 struct RampGroups
 {
-    frames::RampSmoothers smoothers;
-    frames::RampValues& ramp;
+    const frames::RampValues& ramp;
     float sampleRate, rateMin, maxDelayMs;
-    alignas (32) float increments[frames::rampBatch];
+    alignas (32) float increments[8];
     alignas (32) float sweeps[frames::rampBatch];
 
     VELTRANO_AVX2_INLINE void prepare (int offset) noexcept
     {
-        frames::takeValues (smoothers, ramp, offset, 8);
-
         const __m256 rate = _mm256_loadu_ps (ramp.rates + offset);
         const __m256 depth = _mm256_loadu_ps (ramp.depths + offset);
-        _mm256_store_ps (increments + offset, _mm256_div_ps (_mm256_set1_ps (1.0f),
-                                                             _mm256_div_ps (_mm256_set1_ps (sampleRate), rate)));
+        _mm256_store_ps (increments, _mm256_div_ps (_mm256_set1_ps (1.0f),
+                                                    _mm256_div_ps (_mm256_set1_ps (sampleRate), rate)));
         const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
         _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
                                                                         _mm256_set1_ps (maxDelayMs)),
@@ -274,7 +270,7 @@ struct RampGroups
     {
         prepare (offset);
         for (int j = 0; j < 8; ++j)
-            phases[j] = advancePhaseBy (phase, increments[offset + j]);
+            phases[j] = advancePhaseBy (phase, increments[j]);
     }
 
     VELTRANO_AVX2_INLINE EightFrameValues values (int offset) const noexcept
@@ -288,15 +284,11 @@ struct RampGroups
 };
 
 template <bool useSine>
-VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, frames::RampSmoothers& smoothers,
-                                  frames::RampValues& ramp, float rateMin, float maxDelayMs,
-                                  int begin, int count) noexcept
+VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+                                  float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    // Stepping a copy keeps the smoothers' values in registers.
-    RampGroups source { smoothers, ramp, pass.sampleRate, rateMin, maxDelayMs, {}, {} };
-    const int end = renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source);
-    smoothers = source.smoothers;
-    return end - begin;
+    RampGroups source { ramp, pass.sampleRate, rateMin, maxDelayMs, {}, {} };
+    return renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source) - begin;
 }
 } // namespace
 
@@ -319,10 +311,10 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
 }
 
 template <bool useSine>
-int renderRamp (const frames::Pass& pass, float& phase, frames::RampSmoothers& smoothers,
-                frames::RampValues& ramp, float rateMin, float maxDelayMs, int begin, int count) noexcept
+int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+                float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine> (pass, phase, smoothers, ramp, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
 }
 } // namespace wideframes
 
@@ -339,7 +331,7 @@ int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&
 }
 
 template <bool useSine>
-int renderRamp (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept
+int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept
 {
     return 0;
 }
@@ -349,5 +341,5 @@ int renderRamp (const frames::Pass&, float&, frames::RampSmoothers&, frames::Ram
 
 template int wideframes::renderSteady<true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
 template int wideframes::renderSteady<false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderRamp<true> (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept;
-template int wideframes::renderRamp<false> (const frames::Pass&, float&, frames::RampSmoothers&, frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;

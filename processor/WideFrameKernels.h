@@ -19,9 +19,9 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
                   const frames::FrameValues& values, int begin, int end) noexcept;
 
 // The first frames of a ramp batch that starts at frame begin and holds
-// count frames. Steps the smoothers for the frames it renders, keeping their
-// values in ramp, and advances phase by them; returns how many it rendered.
+// count frames with the smoothed values in ramp. Advances phase by the frames
+// it renders; returns how many it rendered.
 template <bool useSine>
-int renderRamp (const frames::Pass& pass, float& phase, frames::RampSmoothers& smoothers,
-                frames::RampValues& ramp, float rateMin, float maxDelayMs, int begin, int count) noexcept;
+int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+                float rateMin, float maxDelayMs, int begin, int count) noexcept;
 } // namespace wideframes

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -110,6 +111,39 @@ TEST (BatchSmoother, RetargetingKeepsTheFrameworksStep)
     pair.resetSteps (0);      // no ramp length: targets are taken at once
     pair.setTarget (-3.0f);
     pair.take (4);
+}
+
+TEST (BatchSmoother, StepsEndingHalfWayBetweenFloatsAndCrossingPowersOfTwo)
+{
+    // Runs are worked out in one go where the sums stay between two powers
+    // of two. These ramps break the shortcuts: a step of exactly one and a
+    // half grid steps from an odd and an even start (rounding to even moves
+    // the first sum by a different amount than the rest), and ramps across
+    // 1.0 and 0.5 in both directions and up from zero.
+    const float grid = std::ldexp (1.0f, -23);   // between 1 and 2
+    struct Ramp { float from, to; int steps; };
+    const Ramp ramps[] = {
+        { 1.0f + grid, 1.0f + grid + 96.0f * grid, 64 },
+        { 1.0f + 2.0f * grid, 1.0f + 2.0f * grid + 96.0f * grid, 64 },
+        { 1.0f + 200.0f * grid, 1.0f + 200.0f * grid - 96.0f * grid, 64 },
+        { 0.9f, 1.1f, 64 },
+        { 1.1f, 0.3f, 64 },
+        { 0.0f, 1.0f, 480 },
+        { -0.25f, 0.25f, 64 },
+    };
+
+    for (const auto& r : ramps)
+    {
+        SCOPED_TRACE (testing::Message() << r.from << " to " << r.to);
+        for (int run : { 8, 16, 64 })
+        {
+            Pair pair (r.from);
+            pair.resetSteps (r.steps);
+            pair.setTarget (r.to);
+            for (int taken = 0; taken <= r.steps; taken += run)
+                pair.take (run);
+        }
+    }
 }
 
 TEST (BatchSmoother, RandomScriptsMatchTheFramework)
