@@ -20,6 +20,44 @@ struct Setting
 {
     float rate, depth;
     float inputLevel = 0.5f;   // 1e-39 gives denormal input
+    bool rampEveryBlock = false;
+};
+
+// New values every block keep all four smoothers ramping, as in the engine
+// bench: rate and depth never finish, dry/wet and volume restart each block.
+// Each change reaches the parameter as the VST3 wrapper delivers host
+// automation: the new value, then the parameter's listeners.
+class RampingParameters
+{
+public:
+    RampingParameters (VeltranoAudioProcessor& processor, const Setting& setting)
+    {
+        const auto& state = processor.getValueTreeState();
+        const char* ids[] = { ParameterIds::rate, ParameterIds::depth, ParameterIds::dryWet, ParameterIds::volume };
+        const float first[] = { setting.rate, setting.depth, 100.0f, 0.0f };
+        const float second[] = { setting.rate * 1.5f, setting.depth * 0.5f, 60.0f, -3.0f };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            parameters[i] = state.getParameter (ids[i]);
+            normalised[0][i] = parameters[i]->convertTo0to1 (first[i]);
+            normalised[1][i] = parameters[i]->convertTo0to1 (second[i]);
+        }
+    }
+
+    void setForBlock (int blockIndex)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const float value = normalised[blockIndex & 1][i];
+            parameters[i]->setValue (value);
+            parameters[i]->sendValueChangedMessageToListeners (value);
+        }
+    }
+
+private:
+    juce::RangedAudioParameter* parameters[4] {};
+    float normalised[2][4] {};
 };
 
 void setPlain (VeltranoAudioProcessor& processor, const char* id, float value)
@@ -48,18 +86,22 @@ void processBlockBench (benchmark::State& state, Setting setting)
             source.setSample (ch, i, noise (random));
 
     juce::MidiBuffer midi;
+    RampingParameters ramping (processor, setting);
+    int blockIndex = 0;
+    const auto nextBlock = [&] {
+        if (setting.rampEveryBlock)
+            ramping.setForBlock (blockIndex++);
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+    };
 
     // Let the first ramps finish so the steady state is measured.
     for (int i = 0; i < (int) sampleRate / block; ++i)
-    {
-        buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
-    }
+        nextBlock();
 
     for (auto _ : state)
     {
-        buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
+        nextBlock();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
@@ -73,6 +115,7 @@ void processBlockBench (benchmark::State& state, Setting setting)
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_defaults, Setting { 0.1f, 0.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_5Hz, Setting { 5.0f, 100.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_10kHz, Setting { 10000.0f, 100.0f })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_allRamping, Setting { 5.0f, 80.0f, 0.5f, true })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_silentDenormalInput, Setting { 5.0f, 100.0f, 1.0e-39f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f })->Arg (512);
 
