@@ -249,9 +249,14 @@ VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, floa
 // a group's increments and sweeps, as phaseIncrement and sweepSeconds do.
 struct RampGroups
 {
+    RampGroups (const frames::RampValues& values, float fs, float lowestRate, float longestDelayMs) noexcept
+        : ramp (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs)
+    {
+    }
+
     const frames::RampValues& ramp;
     float sampleRate, rateMin, maxDelayMs;
-    alignas (32) float increments[8];
+    alignas (32) float increments[8];           // written by prepare before they are read
     alignas (32) float sweeps[frames::rampBatch];
 
     VELTRANO_AVX2_INLINE void prepare (int offset) noexcept
@@ -287,7 +292,7 @@ template <bool useSine>
 VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    RampGroups source { ramp, pass.sampleRate, rateMin, maxDelayMs, {}, {} };
+    RampGroups source { ramp, pass.sampleRate, rateMin, maxDelayMs };
     return renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source) - begin;
 }
 } // namespace
