@@ -49,7 +49,8 @@ cpu_seconds() {
     for _ in $(seq "$repetitions"); do
         if ! t=$( { TIMEFORMAT='%3U %3S'; time ffmpeg -v error -nostdin -threads 1 -filter_threads 1 \
                       -i "$input" -af "$filter" -f null - >/dev/null 2>"$work/ffmpeg.log"; } 2>&1 ); then
-            echo "ffmpeg failed with -af '$filter': $(tail -4 "$work/ffmpeg.log" | tr '\n' ' ')" >&2
+            # The first lines say why; the last ones only that the graph failed.
+            echo "ffmpeg failed with -af '$filter': $(head -3 "$work/ffmpeg.log" | tr '\n' ' ')" >&2
             echo failed
             return
         fi
@@ -114,3 +115,17 @@ for idx in "${!names[@]}"; do
     }'
 done
 printf '%-36s %10s %10s %14s %12s\n' "Veltrano processBlock (VeltranoBench)" "-" "-" "$bench_ns" "-"
+
+if [ "$ours" = failed ]; then
+    # The bundle lists LV2's options feature as required: the plug-in takes
+    # its largest block size from it. A host that offers no options feature
+    # cannot instantiate it.
+    lv2_features=$(strings "$(ldd "$(command -v ffmpeg)" | awk '/libavfilter/ { print $3 }')" 2>/dev/null \
+                   | grep -c 'lv2plug.in/ns/ext/options' || true)
+    if [ "${lv2_features:-0}" -eq 0 ]; then
+        echo "The LV2 row failed: this ffmpeg's lv2 filter offers no LV2 options feature (options:options),"
+        echo "which the bundle requires; the processBlock row stands in for it in the ratios."
+    else
+        echo "The LV2 row failed; the processBlock row stands in for it in the ratios."
+    fi
+fi
