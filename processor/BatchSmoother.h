@@ -18,13 +18,21 @@
 // what as many calls to getNextValue would. setTargetValue and the reset
 // functions are the only places that change the step or the countdown other
 // than stepping; reset and setCurrentAndTargetValue end the ramp, so the
-// step only matters from a setTargetValue that starts one.
-class BatchSmoother : public juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
+// step only matters from a setTargetValue that starts one. The framework's
+// setTargetValue is not virtual, so the base is private: no caller can reach
+// it and leave the step behind.
+class BatchSmoother : private juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
 {
     using Base = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
 public:
     using Base::Base;
+    using Base::getCurrentValue;
+    using Base::getNextValue;
+    using Base::getTargetValue;
+    using Base::isSmoothing;
+    using Base::reset;
+    using Base::setCurrentAndTargetValue;
 
     void setTargetValue (float newValue) noexcept
     {
