@@ -10,7 +10,8 @@
 //
 // getNextValue tests the countdown twice for every value, and while all four
 // of the engine's smoothers ramp those tests cost more than the vibrato's own
-// arithmetic. take tests it once per run and leaves plain additions.
+// arithmetic. take tests it once per run, and where it can works the run out
+// as sums that do not wait for each other (addSteps).
 //
 // The framework keeps its step private, so setTargetValue works it out again
 // with the framework's own expression on the same operands whenever a ramp
