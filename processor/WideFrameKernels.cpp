@@ -52,13 +52,29 @@ VELTRANO_AVX2_INLINE void deinterleave (const float* values, __m256& even, __m25
     odd = swapMiddleQuarters (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
 }
 
+VELTRANO_AVX2_INLINE float lastOf (__m256 x) noexcept
+{
+    return _mm_cvtss_f32 (_mm_permute_ps (_mm256_extractf128_ps (x, 1), _MM_SHUFFLE (3, 3, 3, 3)));
+}
+
+// Eight serial phase additions, gathered in a register. Eight scalar stores
+// read back as one vector would wait for the stores to reach the cache: the
+// store buffer forwards one store to a load, not eight.
+template <typename Increments>
+VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) noexcept
+{
+    float p[8];
+    for (int j = 0; j < 8; ++j)
+        p[j] = advancePhaseBy (phase, incrementAt (j));
+    return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
 // frames::renderFourFrames on eight lanes.
 template <bool useSine>
-VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, const float* phases,
+VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 phase,
                                              const EightFrameValues& v, int i) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 phase = _mm256_loadu_ps (phases);
     __m256 lfo;
 
     if constexpr (useSine)
@@ -137,18 +153,16 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
     if (end - begin < 8)
         return begin;
 
-    alignas (32) float phases[2][8];
-    source.ready (0, phase, phases[0]);
+    __m256 phases = source.ready (0, phase);
 
     for (int offset = 0;; offset += 8)
     {
-        const int group = offset / 8;
         const bool more = begin + offset + 16 <= end;
 
-        if (more)
-            source.ready (offset + 8, phase, phases[(group + 1) & 1]);
+        const __m256 next = more ? source.ready (offset + 8, phase) : phases;
 
-        renderEightFrames<useSine> (pass, phases[group & 1], source.values (offset), begin + offset);
+        renderEightFrames<useSine> (pass, phases, source.values (offset), begin + offset);
+        phases = next;
 
         if (! more)
             return begin + offset + 8;
@@ -212,7 +226,7 @@ struct SteadyGroups
         return _mm256_movemask_ps (_mm256_and_ps (followed, inCycle)) == 0xff;
     }
 
-    VELTRANO_AVX2_INLINE void ready (int, float& phase, float* phases) noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int, float& phase) noexcept
     {
         if (mayPredict)
         {
@@ -221,17 +235,16 @@ struct SteadyGroups
 
             if (predictionHolds (phase))
             {
-                _mm256_store_ps (phases, prediction);
-                phase = phases[7];
+                const __m256 phases = prediction;
+                phase = lastOf (phases);
                 prediction = _mm256_add_ps (prediction, eightSteps);
-                return;
+                return phases;
             }
 
             predicted = false;
         }
 
-        for (int j = 0; j < 8; ++j)
-            phases[j] = advancePhaseBy (phase, increment);
+        return advanceEight (phase, [this] (int) { return increment; });
     }
 
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
@@ -271,11 +284,10 @@ struct RampGroups
                                                          _mm256_set1_ps (0.001f)));
     }
 
-    VELTRANO_AVX2_INLINE void ready (int offset, float& phase, float* phases) noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int offset, float& phase) noexcept
     {
         prepare (offset);
-        for (int j = 0; j < 8; ++j)
-            phases[j] = advancePhaseBy (phase, increments[j]);
+        return advanceEight (phase, [this] (int j) { return increments[j]; });
     }
 
     VELTRANO_AVX2_INLINE EightFrameValues values (int offset) const noexcept
