@@ -141,9 +141,9 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
 
 // Renders groups of eight from frame begin while there are at least eight
 // left before end. Each group's values and phases are made ready while the
-// group before it renders, so the serial smoother steps and phase additions
-// overlap the rest of the work instead of waiting for it. The source's
-// ready (offset, phase, phases) gives the phases of the group that starts
+// group before it renders, so the serial phase additions overlap the rest of
+// the work instead of waiting for it. The source's
+// ready (offset, phase) returns the phases of the group that starts
 // offset frames after begin, advancing phase past them, and does whatever
 // else that group needs before values (offset) gives its values.
 template <bool useSine, typename Source>
@@ -158,7 +158,6 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
     for (int offset = 0;; offset += 8)
     {
         const bool more = begin + offset + 16 <= end;
-
         const __m256 next = more ? source.ready (offset + 8, phase) : phases;
 
         renderEightFrames<useSine> (pass, phases, source.values (offset), begin + offset);
