@@ -10,6 +10,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 // Only these functions are built for AVX2. FMA stays off: a fused multiply-add
 // rounds once where the engine's arithmetic rounds twice.
 #define VELTRANO_AVX2 __attribute__ ((target ("avx2")))
@@ -34,6 +36,62 @@ VELTRANO_AVX2_INLINE void loadEightPairs (const float* base, const int* index, _
     const __m256 b = _mm256_set_m128 (twoPairs (index[6], index[7]), twoPairs (index[2], index[3]));
     firsts = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
     seconds = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+// loadEightPairs from the sine table. The phase rises across a group, so a
+// slow LFO reads all eight pairs from the eight entries at the first
+// frame's index: one load and two permutes instead of eight loads. Any other
+// group (a wrap, a fast LFO) fails the check and loads pair by pair.
+VELTRANO_AVX2_INLINE void loadTablePairs (const float* table, __m256i index, __m256& firsts, __m256& seconds) noexcept
+{
+    const int first = _mm256_cvtsi256_si32 (index);
+    const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+    const __m256i nextOffset = _mm256_add_epi32 (offset, _mm256_set1_epi32 (1));
+
+    // Both offsets 0 to 7 in every lane, and all eight entries in the table.
+    if (_mm256_testz_si256 (_mm256_or_si256 (offset, nextOffset), _mm256_set1_epi32 (~7))
+        && first <= MyWavetable::size + 1 - 8)
+    {
+        const __m256 window = _mm256_loadu_ps (table + first);
+        firsts = _mm256_permutevar8x32_ps (window, offset);
+        seconds = _mm256_permutevar8x32_ps (window, nextOffset);
+        return;
+    }
+
+    alignas (32) int indices[8];
+    _mm256_store_si256 ((__m256i*) indices, index);
+    loadEightPairs (table, indices, firsts, seconds);
+}
+
+// loadEightPairs from both rings at the same indices. Eight frames of a
+// short delay, or of one that moves by less than a sample a frame, read
+// within eight samples of each other. Their pairs' first samples then lie
+// among the eight from the lowest index and their second among the eight
+// after it: two loads and two permutes a ring instead of eight loads. The
+// window starts at the lower of the group's two ends, which covers indices
+// running up or down; a group with any index outside it fails the check and
+// loads pair by pair. entries is how many floats each ring holds.
+VELTRANO_AVX2_INLINE void loadRingPairs (const float* left, const float* right, __m256i index, int entries,
+                                         __m256& leftFirsts, __m256& leftSeconds,
+                                         __m256& rightFirsts, __m256& rightSeconds) noexcept
+{
+    const int origin = std::min (_mm256_cvtsi256_si32 (index), _mm256_extract_epi32 (index, 7));
+    const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (origin));
+
+    // Every offset 0 to 7, and all nine samples in the ring.
+    if (_mm256_testz_si256 (offset, _mm256_set1_epi32 (~7)) && origin >= 0 && origin <= entries - 9)
+    {
+        leftFirsts = _mm256_permutevar8x32_ps (_mm256_loadu_ps (left + origin), offset);
+        leftSeconds = _mm256_permutevar8x32_ps (_mm256_loadu_ps (left + origin + 1), offset);
+        rightFirsts = _mm256_permutevar8x32_ps (_mm256_loadu_ps (right + origin), offset);
+        rightSeconds = _mm256_permutevar8x32_ps (_mm256_loadu_ps (right + origin + 1), offset);
+        return;
+    }
+
+    alignas (32) int indices[8];
+    _mm256_store_si256 ((__m256i*) indices, index);
+    loadEightPairs (left, indices, leftFirsts, leftSeconds);
+    loadEightPairs (right, indices, rightFirsts, rightSeconds);
 }
 
 // Swaps the middle two 64-bit quarters, which puts the result of an in-lane
@@ -83,11 +141,10 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
         const __m256i index = _mm256_cvttps_epi32 (position);
         const __m256 frac = _mm256_sub_ps (position, _mm256_cvtepi32_ps (index));
 
-        alignas (32) int ks[8];
-        _mm256_store_si256 ((__m256i*) ks, _mm256_and_si256 (index, _mm256_set1_epi32 (MyWavetable::mask)));
+        const __m256i k = _mm256_and_si256 (index, _mm256_set1_epi32 (MyWavetable::mask));
 
         __m256 a, b;
-        loadEightPairs (pass.table.getEntries(), ks, a, b);
+        loadTablePairs (pass.table.getEntries(), k, a, b);
 
         const __m256 sine = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), frac));
         lfo = _mm256_mul_ps (_mm256_add_ps (sine, one), _mm256_set1_ps (0.5f));
@@ -118,12 +175,8 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
     q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), length));
     q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, _mm256_set1_epi32 (rings.length - 1)), length));
 
-    alignas (32) int qs[8];
-    _mm256_store_si256 ((__m256i*) qs, q);
-
     __m256 lq, lp, rq, rp;
-    loadEightPairs (rings.left, qs, lq, lp);
-    loadEightPairs (rings.right, qs, rq, rp);
+    loadRingPairs (rings.left, rings.right, q, rings.length + 1, lq, lp, rq, rp);
 
     const __m256 wet0 = _mm256_add_ps (lp, _mm256_mul_ps (_mm256_sub_ps (lq, lp), frac));
     const __m256 wet1 = _mm256_add_ps (rp, _mm256_mul_ps (_mm256_sub_ps (rq, rp), frac));

@@ -37,10 +37,11 @@ struct Fixture
         right[ringLength] = right[0];
     }
 
-    frames::Pass pass (std::vector<float>& outLeft, std::vector<float>& outRight) const
+    // By default the block sits just before the ring's end, so reads cross it.
+    frames::Pass pass (std::vector<float>& outLeft, std::vector<float>& outRight,
+                       int newest = ringLength - frameCount / 2) const
     {
-        // The block sits just before the ring's end, so reads cross it.
-        const frames::StereoRingView rings { left.data(), right.data(), ringLength, ringLength - frameCount / 2 };
+        const frames::StereoRingView rings { left.data(), right.data(), ringLength, newest };
         return { table, rings, 48000.0f, 1000.0f, outLeft.data(), outRight.data() };
     }
 };
@@ -70,6 +71,9 @@ const PhaseCase phaseCases[] = {
     { "justBelowAPowerOfTwo", 3.0e-5f, std::nextafter (0.25f, 0.0f) },
     { "fromZero", 1.0e-4f, 0.0f },
     { "wrapsEveryFewFrames", 1.0f / (48000.0f / 10000.0f), 0.3f },
+    // A slow LFO through the sine table's last entries, where eight of them
+    // from the first frame's index would run past the table.
+    { "slowThroughTheTableEnd", 1.0e-5f, 4089.5f / 4096.0f },
 };
 
 class WideSteadyFrames : public ::testing::TestWithParam<std::tuple<PhaseCase, bool>> {};
@@ -128,6 +132,70 @@ TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
     EXPECT_EQ (0, std::memcmp (wideLeft.data(), serialLeft.data(), sizeof (float) * frameCount));
     EXPECT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * frameCount));
 }
+
+// Eight frames whose delay is short or moves by less than a sample a frame
+// read within nine neighbouring samples, which the kernel fetches as a window
+// instead of pair by pair. Each case walks the block's reads across the
+// ring's end at every alignment, putting the window's last sample on the
+// ring's wrap copy and then just past it, where it must not be read (the
+// rings here end at the copy, so a sanitizer build sees any read beyond it).
+struct RingEndCase
+{
+    const char* name;
+    float sweep;
+    float startPhase;
+    int firstNewest, lastNewest;
+};
+
+void PrintTo (const RingEndCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int ringEndFrames = 64;
+
+const RingEndCase ringEndCases[] = {
+    { "noDelay", 0.0f, 0.25f, ringLength - ringEndFrames - 8, ringLength - ringEndFrames + 8 },
+    { "underASample", 1.0e-5f, 0.25f, ringLength - ringEndFrames - 8, ringLength - ringEndFrames + 8 },
+    // From phase 0 the delay rises from 720 samples by up to half a sample a
+    // frame, so a group can read a sample twice and end on the ring's last.
+    { "growingDelay", 0.03f, 0.0f, 650, 760 },
+};
+
+class WideFramesAtTheRingsEnd : public ::testing::TestWithParam<RingEndCase> {};
+
+TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
+{
+    if (! wideframes::available())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    const auto& c = GetParam();
+    const Fixture fixture;
+    const float increment = 1.0f / (48000.0f / 5.0f);
+    const frames::FrameValues values { c.sweep, 0.7f, 0.7f, 0.9f, 0.9f };
+
+    for (int newest = c.firstNewest; newest <= c.lastNewest; ++newest)
+    {
+        SCOPED_TRACE (testing::Message() << "newest " << newest);
+
+        std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + ringEndFrames);
+        std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + ringEndFrames);
+        auto wideLeft = serialLeft, wideRight = serialRight;
+
+        const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
+        float serialPhase = c.startPhase;
+        for (int i = 0; i < ringEndFrames; ++i)
+            frames::renderFrame<true> (serialPass, advancePhaseBy (serialPhase, increment), values, i);
+
+        float widePhase = c.startPhase;
+        ASSERT_EQ (ringEndFrames, wideframes::renderSteady<true> (fixture.pass (wideLeft, wideRight, newest), widePhase,
+                                                                  increment, values, 0, ringEndFrames));
+
+        EXPECT_EQ (widePhase, serialPhase);
+        ASSERT_EQ (0, std::memcmp (wideLeft.data(), serialLeft.data(), sizeof (float) * ringEndFrames));
+        ASSERT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * ringEndFrames));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Delays, WideFramesAtTheRingsEnd, ::testing::ValuesIn (ringEndCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (
     Increments, WideSteadyFrames,
