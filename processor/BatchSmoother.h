@@ -11,7 +11,8 @@
 // getNextValue tests the countdown twice for every value, and while all four
 // of the engine's smoothers ramp those tests cost more than the vibrato's own
 // arithmetic. take tests it once per run, and where it can works the run out
-// as sums that do not wait for each other (addSteps).
+// as sums that do not wait for each other (addSteps); takeRun hands such a run
+// over as a formula instead of values.
 //
 // The framework keeps its step private, so setTargetValue works it out again
 // with the framework's own expression on the same operands whenever a ramp
@@ -64,9 +65,47 @@ public:
         std::fill (out + adding, out + count, this->target);
     }
 
+    // A run of values that moves by the same exact amount each step: value k,
+    // counted from 1, is start + k * move, and neither the product nor the sum
+    // rounds.
+    struct Run
+    {
+        float start, move;
+
+        float at (int k) const noexcept { return start + (float) k * move; }
+    };
+
+    // When the next count values form a run, gives it and moves past them as
+    // count calls to getNextValue would; otherwise changes nothing and returns
+    // false, and take gives the values. A caller can then work the values out
+    // where it needs them instead of reading them back from memory.
+    bool takeRun (int count, Run& run) noexcept
+    {
+        if (! this->isSmoothing())
+        {
+            // target + k * 0 is the target itself unless it is zero (-0 + 0 is
+            // +0), subnormal or not finite; those are left to take.
+            run = { this->target, 0.0f };
+            return onOneGrid (this->target, this->target);
+        }
+
+        // The ramp's last step lands on the target, not on a sum.
+        if (count >= this->countdown)
+            return false;
+
+        float move;
+        if (! sumsAreLinear (this->currentValue, step, count, move))
+            return false;
+
+        run = { this->currentValue, move };
+        this->currentValue = run.at (count);
+        this->countdown -= count;
+        return true;
+    }
+
 private:
-    // value + step, + step, ... count times, each sum rounded as float, into
-    // out; returns the last sum.
+    // Whether value + step, + step, ... count times, each sum rounded as
+    // float, is value + k * move for k = 1 to count, exactly.
     //
     // Between two powers of two every float sits on one grid, so while the
     // sums stay there each addition moves the sum by the same whole number of
@@ -77,19 +116,27 @@ private:
     // the last sum lie between the same powers of two, and the first two
     // moves agree, sum k is value + k * move exactly (k * move is a whole
     // number of grid steps inside the range, so the product and the sum need
-    // no rounding). Those sums do not depend on each other and vectorise;
-    // anything else takes the additions one by one.
-    static float addSteps (float value, float step, float* out, int count) noexcept
+    // no rounding).
+    static bool sumsAreLinear (float value, float step, int count, float& move) noexcept
     {
         const float first = value + step;
-        const float move = first - value;
+        move = first - value;
         const float last = value + (float) count * move;
+        return onOneGrid (value, last) && (first + step) - first == move;
+    }
 
-        if (onOneGrid (value, last) && (first + step) - first == move)
+    // value + step, + step, ... count times, each sum rounded as float, into
+    // out; returns the last sum. Linear sums do not depend on each other and
+    // vectorise; anything else takes the additions one by one.
+    static float addSteps (float value, float step, float* out, int count) noexcept
+    {
+        float move;
+        if (sumsAreLinear (value, step, count, move))
         {
+            const Run run { value, move };
             for (int k = 0; k < count; ++k)
-                out[k] = value + (float) (k + 1) * move;
-            return last;
+                out[k] = run.at (k + 1);
+            return run.at (count);
         }
 
         for (int k = 0; k < count; ++k)

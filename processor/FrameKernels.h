@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/BatchSmoother.h"
 #include "processor/EngineFunctions.h"
 #include "processor/MyWavetable.h"
 
@@ -46,8 +47,8 @@ struct StereoRingView
 };
 
 // Frames per batch while a smoother ramps. The engine takes a whole batch's
-// smoothed values before rendering any of its frames, so the values and the
-// rate divisions are worked out as vector operations.
+// smoothed values, or their runs, before rendering any of its frames, so the
+// values and the rate divisions are worked out as vector operations.
 constexpr int rampBatch = 64;
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
@@ -56,6 +57,14 @@ constexpr int rampBatch = 64;
 struct RampValues
 {
     float rates[rampBatch], depths[rampBatch], mixes[2 * rampBatch], gains[2 * rampBatch];
+};
+
+// The same values when each smoother's batch is a run (BatchSmoother::takeRun):
+// frame f (from 0) has rate.at (f + 1) and depth.at (f + 1), and dry/wet and
+// gain at 2f + 1 for the left channel and 2f + 2 for the right.
+struct RampRuns
+{
+    BatchSmoother::Run rate, depth, mix, gain;
 };
 
 // What every frame of a pass shares.

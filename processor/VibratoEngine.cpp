@@ -144,19 +144,32 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 {
     const int count = std::min (frames::rampBatch, numSamples - start);
 
-    // Rate and depth step once per frame, dry/wet and gain once per channel,
-    // left first: two consecutive values per frame.
-    frames::RampValues ramp;
-    smoothedRate.take (ramp.rates, count);
-    smoothedDepth.take (ramp.depths, count);
-    smoothedDryWet.take (ramp.mixes, 2 * count);
-    smoothedGain.take (ramp.gains, 2 * count);
-
     const auto pass = passOver (left, right, numSamples);
     float phase = lfoPhase;
     int j = 0;
 
-    if (wideFrames)
+    // Rate and depth step once per frame, dry/wet and gain once per channel,
+    // left first: two consecutive values per frame. Where every smoother's
+    // values form a run, the wide kernel works them out in registers.
+    frames::RampRuns runs;
+    const bool rateRun = wideFrames && smoothedRate.takeRun (count, runs.rate);
+    const bool depthRun = wideFrames && smoothedDepth.takeRun (count, runs.depth);
+    const bool mixRun = wideFrames && smoothedDryWet.takeRun (2 * count, runs.mix);
+    const bool gainRun = wideFrames && smoothedGain.takeRun (2 * count, runs.gain);
+
+    const bool allRuns = rateRun && depthRun && mixRun && gainRun;
+
+    if (allRuns)
+        j = wideframes::renderRamp<useSine> (pass, phase, runs, rateMin, maxDelayMs, start, count);
+
+    // The values of the frames left to render.
+    frames::RampValues ramp;
+    valuesFrom (smoothedRate, rateRun, runs.rate, ramp.rates, j, count);
+    valuesFrom (smoothedDepth, depthRun, runs.depth, ramp.depths, j, count);
+    valuesFrom (smoothedDryWet, mixRun, runs.mix, ramp.mixes, 2 * j, 2 * count);
+    valuesFrom (smoothedGain, gainRun, runs.gain, ramp.gains, 2 * j, 2 * count);
+
+    if (wideFrames && ! allRuns)
         j = wideframes::renderRamp<useSine> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
 
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
@@ -182,6 +195,20 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 
     lfoPhase = phase;
     return start + count;
+}
+
+void VibratoEngine::valuesFrom (Smoother& smoother, bool taken, const Smoother::Run& run,
+                                float* out, int from, int to) noexcept
+{
+    if (taken)
+    {
+        for (int k = from; k < to; ++k)
+            out[k] = run.at (k + 1);
+    }
+    else
+    {
+        smoother.take (out, to);
+    }
 }
 
 template <bool useSine>

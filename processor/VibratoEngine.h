@@ -65,6 +65,12 @@ private:
 
     using Smoother = BatchSmoother;
 
+    // Values from to to - 1 of a ramp batch into out: from the run the
+    // smoother gave (taken), or else all of the batch's values from the
+    // smoother itself, in which case from is 0.
+    static void valuesFrom (Smoother& smoother, bool taken, const Smoother::Run& run,
+                            float* out, int from, int to) noexcept;
+
     const bool wideFrames;
 
     Smoother smoothedRate { 0.1f };

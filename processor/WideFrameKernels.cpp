@@ -310,24 +310,71 @@ VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, floa
     return renderGroups<useSine> (pass, phase, begin, end, source);
 }
 
+// The smoothed values of a ramp batch read from the arrays that take filled.
+struct ValuesFromArrays
+{
+    const frames::RampValues& ramp;
+
+    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return _mm256_loadu_ps (ramp.rates + offset); }
+    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return _mm256_loadu_ps (ramp.depths + offset); }
+
+    VELTRANO_AVX2_INLINE void mixesAndGains (int offset, EightFrameValues& eight) const noexcept
+    {
+        deinterleave (ramp.mixes + 2 * offset, eight.mix0, eight.mix1);
+        deinterleave (ramp.gains + 2 * offset, eight.gain0, eight.gain1);
+    }
+};
+
+// The same values worked out from the smoothers' runs (frames::RampRuns).
+struct ValuesFromRuns
+{
+    const frames::RampRuns& runs;
+
+    // run.at (k) for eight whole-number k in a float vector.
+    static VELTRANO_AVX2_INLINE __m256 at (const BatchSmoother::Run& run, __m256 k) noexcept
+    {
+        return _mm256_add_ps (_mm256_set1_ps (run.start), _mm256_mul_ps (k, _mm256_set1_ps (run.move)));
+    }
+
+    // f + 1 for the group's frames f, counted from the batch's start.
+    static VELTRANO_AVX2_INLINE __m256 frameNumbers (int offset) noexcept
+    {
+        return _mm256_add_ps (_mm256_set1_ps ((float) (offset + 1)), _mm256_setr_ps (0, 1, 2, 3, 4, 5, 6, 7));
+    }
+
+    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return at (runs.rate, frameNumbers (offset)); }
+    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return at (runs.depth, frameNumbers (offset)); }
+
+    VELTRANO_AVX2_INLINE void mixesAndGains (int offset, EightFrameValues& eight) const noexcept
+    {
+        const __m256 right = _mm256_add_ps (frameNumbers (offset), frameNumbers (offset));
+        const __m256 left = _mm256_sub_ps (right, _mm256_set1_ps (1.0f));
+        eight.mix0 = at (runs.mix, left);
+        eight.mix1 = at (runs.mix, right);
+        eight.gain0 = at (runs.gain, left);
+        eight.gain1 = at (runs.gain, right);
+    }
+};
+
 // While the smoothers ramp each frame has its own values: prepare works out
 // a group's increments and sweeps, as phaseIncrement and sweepSeconds do.
+template <typename Values>
 struct RampGroups
 {
-    RampGroups (const frames::RampValues& values, float fs, float lowestRate, float longestDelayMs) noexcept
-        : ramp (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs)
+    RampGroups (Values values, float fs, float lowestRate, float longestDelayMs) noexcept
+        : smoothed (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs)
     {
     }
 
-    const frames::RampValues& ramp;
+    Values smoothed;
     float sampleRate, rateMin, maxDelayMs;
     alignas (32) float increments[8];           // written by prepare before they are read
     alignas (32) float sweeps[frames::rampBatch];
 
     VELTRANO_AVX2_INLINE void prepare (int offset) noexcept
     {
-        const __m256 rate = _mm256_loadu_ps (ramp.rates + offset);
-        const __m256 depth = _mm256_loadu_ps (ramp.depths + offset);
+        const __m256 rate = smoothed.rates (offset);
+        const __m256 depth = smoothed.depths (offset);
         _mm256_store_ps (increments, _mm256_div_ps (_mm256_set1_ps (1.0f),
                                                     _mm256_div_ps (_mm256_set1_ps (sampleRate), rate)));
         const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
@@ -346,17 +393,16 @@ struct RampGroups
     {
         EightFrameValues eight;
         eight.sweep = _mm256_load_ps (sweeps + offset);
-        deinterleave (ramp.mixes + 2 * offset, eight.mix0, eight.mix1);
-        deinterleave (ramp.gains + 2 * offset, eight.gain0, eight.gain1);
+        smoothed.mixesAndGains (offset, eight);
         return eight;
     }
 };
 
-template <bool useSine>
-VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
+template <bool useSine, typename Values>
+VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, Values values,
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    RampGroups source { ramp, pass.sampleRate, rateMin, maxDelayMs };
+    RampGroups<Values> source { values, pass.sampleRate, rateMin, maxDelayMs };
     return renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source) - begin;
 }
 } // namespace
@@ -383,7 +429,14 @@ template <bool useSine>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine> (pass, phase, ValuesFromArrays { ramp }, rateMin, maxDelayMs, begin, count);
+}
+
+template <bool useSine>
+int renderRamp (const frames::Pass& pass, float& phase, const frames::RampRuns& runs,
+                float rateMin, float maxDelayMs, int begin, int count) noexcept
+{
+    return renderRampAvx2<useSine> (pass, phase, ValuesFromRuns { runs }, rateMin, maxDelayMs, begin, count);
 }
 } // namespace wideframes
 
@@ -404,6 +457,12 @@ int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, f
 {
     return 0;
 }
+
+template <bool useSine>
+int renderRamp (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept
+{
+    return 0;
+}
 } // namespace wideframes
 
 #endif
@@ -412,3 +471,5 @@ template int wideframes::renderSteady<true> (const frames::Pass&, float&, float,
 template int wideframes::renderSteady<false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
 template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
 template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;

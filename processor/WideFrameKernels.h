@@ -24,4 +24,10 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
 template <bool useSine>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept;
+
+// The same with every smoother's values given as a run, worked out in
+// registers where each group needs them.
+template <bool useSine>
+int renderRamp (const frames::Pass& pass, float& phase, const frames::RampRuns& runs,
+                float rateMin, float maxDelayMs, int begin, int count) noexcept;
 } // namespace wideframes

@@ -1,7 +1,7 @@
-// BatchSmoother must give exactly the framework smoother's values: the
-// engine's output is defined by juce::SmoothedValue's linear ramp, bit for
-// bit. Each case drives both with the same script of calls and compares every
-// value and the state after every call.
+// BatchSmoother must give exactly the framework smoother's values, as values
+// or as runs: the engine's output is defined by juce::SmoothedValue's linear
+// ramp, bit for bit. Each case drives both with the same script of calls and
+// compares every value and the state after every call.
 
 #include "processor/BatchSmoother.h"
 
@@ -63,6 +63,30 @@ public:
 
         EXPECT_EQ (taken[(size_t) count], -12345.0f) << "wrote past the run";
         expectSameState ("take");
+    }
+
+    // Whether the batch smoother gave the next count values as a run. A run
+    // must hold exactly the framework's values; a refusal must change nothing.
+    bool takeRun (int count)
+    {
+        BatchSmoother::Run run { -12345.0f, -12345.0f };
+        const bool given = batch.takeRun (count, run);
+
+        if (given)
+        {
+            for (int k = 1; k <= count; ++k)
+            {
+                const float expected = framework.getNextValue();
+                if (bitsOf (run.at (k)) != bitsOf (expected))
+                {
+                    ADD_FAILURE() << "value " << k << " of " << count << ": " << run.at (k) << " vs " << expected;
+                    break;
+                }
+            }
+        }
+
+        expectSameState ("takeRun");
+        return given;
     }
 
 private:
@@ -146,6 +170,39 @@ TEST (BatchSmoother, StepsEndingHalfWayBetweenFloatsAndCrossingPowersOfTwo)
     }
 }
 
+TEST (BatchSmoother, RunsAreGivenExactlyWhereTheSumsMoveByOneAmount)
+{
+    struct Case
+    {
+        const char* name;
+        float from, to;
+        int steps, count;
+        bool given;
+    };
+    const Case cases[] = {
+        { "insideOneBinade", 0.25f, 0.3f, 480, 64, true },
+        { "downInsideOneBinade", -0.4f, -0.3f, 64, 16, true },
+        { "upToJustBeforeTheLastStep", 0.25f, 0.3f, 64, 63, true },
+        { "acrossTheLastStep", 0.25f, 0.3f, 64, 64, false },
+        { "acrossOne", 0.9f, 1.1f, 64, 32, false },
+        { "downFromOne", 1.0f, 0.7079458f, 480, 64, false },
+        { "steadyValue", 0.5f, 0.5f, 480, 64, true },
+        { "steadyZero", 0.0f, 0.0f, 480, 64, false },
+        { "steadyNegativeZero", -0.0f, -0.0f, 480, 64, false },   // -0 + k * 0 would be +0
+        { "noRamp", 0.3f, 0.6f, 0, 64, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Pair pair (c.from);
+        pair.resetSteps (c.steps);
+        pair.setTarget (c.to);
+        EXPECT_EQ (pair.takeRun (c.count), c.given);
+        pair.take (c.steps + 1);   // whatever is left stays in step
+    }
+}
+
 TEST (BatchSmoother, RandomScriptsMatchTheFramework)
 {
     // Targets close together and far apart, repeated targets, jumps and
@@ -159,6 +216,7 @@ TEST (BatchSmoother, RandomScriptsMatchTheFramework)
         SCOPED_TRACE (steps);
         Pair pair (0.1f);
         pair.resetSteps (steps);
+        int runsGiven = 0;
 
         for (int call = 0; call < 3000 && ! testing::Test::HasFatalFailure(); ++call)
         {
@@ -169,9 +227,12 @@ TEST (BatchSmoother, RandomScriptsMatchTheFramework)
                 pair.jumpTo (targets[random() % std::size (targets)]);
             else if (pick < 35)
                 pair.resetSteps (steps);
-            else
+            else if (pick < 70)
                 pair.take (runs[random() % std::size (runs)]);
+            else
+                runsGiven += pair.takeRun (runs[random() % std::size (runs)]) ? 1 : 0;
         }
+        EXPECT_GT (runsGiven, 0) << "no call ever took the run path";
     }
 }
 } // namespace
