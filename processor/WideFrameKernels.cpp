@@ -71,12 +71,12 @@ VELTRANO_AVX2_INLINE void loadTablePairs (const float* table, __m256i index, __m
 // window starts at the lower of the group's two ends, which covers indices
 // running up or down; a group with any index outside it fails the check and
 // loads pair by pair. entries is how many floats each ring holds.
-VELTRANO_AVX2_INLINE void loadRingPairs (const float* left, const float* right, __m256i index, int entries,
+VELTRANO_AVX2_INLINE void loadRingPairs (const float* left, const float* right, const int* index, int entries,
                                          __m256& leftFirsts, __m256& leftSeconds,
                                          __m256& rightFirsts, __m256& rightSeconds) noexcept
 {
-    const int origin = std::min (_mm256_cvtsi256_si32 (index), _mm256_extract_epi32 (index, 7));
-    const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (origin));
+    const int origin = std::min (index[0], index[7]);
+    const __m256i offset = _mm256_sub_epi32 (_mm256_load_si256 ((const __m256i*) index), _mm256_set1_epi32 (origin));
 
     // Every offset 0 to 7, and all nine samples in the ring.
     if (_mm256_testz_si256 (offset, _mm256_set1_epi32 (~7)) && origin >= 0 && origin <= entries - 9)
@@ -88,10 +88,8 @@ VELTRANO_AVX2_INLINE void loadRingPairs (const float* left, const float* right, 
         return;
     }
 
-    alignas (32) int indices[8];
-    _mm256_store_si256 ((__m256i*) indices, index);
-    loadEightPairs (left, indices, leftFirsts, leftSeconds);
-    loadEightPairs (right, indices, rightFirsts, rightSeconds);
+    loadEightPairs (left, index, leftFirsts, leftSeconds);
+    loadEightPairs (right, index, rightFirsts, rightSeconds);
 }
 
 // Swaps the middle two 64-bit quarters, which puts the result of an in-lane
@@ -127,10 +125,19 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
     return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
-// frames::renderFourFrames on eight lanes.
+// Where eight frames read the rings: the index of each frame's first sample
+// and how far to go from it towards the next.
+struct EightReads
+{
+    alignas (32) int index[8];
+    alignas (32) float frac[8];
+};
+
+// The first half of frames::renderFourFrames on eight lanes: LFO, delay and
+// ring positions of frames i to i + 7 given their phases.
 template <bool useSine>
-VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 phase,
-                                             const EightFrameValues& v, int i) noexcept
+VELTRANO_AVX2_INLINE void locateEightFrames (const frames::Pass& pass, __m256 phase, __m256 sweep, int i,
+                                             EightReads& out) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     __m256 lfo;
@@ -157,7 +164,7 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
         lfo = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred);
     }
 
-    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (v.sweep, lfo), _mm256_set1_ps (pass.sampleRate));
+    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (sweep, lfo), _mm256_set1_ps (pass.sampleRate));
 
     // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
     const __m256 limit = _mm256_set1_ps (pass.delayLimit);
@@ -165,7 +172,7 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
     delay = _mm256_blendv_ps (delay, limit, _mm256_cmp_ps (delay, limit, _CMP_GT_OQ));
 
     const __m256i whole = _mm256_cvttps_epi32 (delay);
-    const __m256 frac = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+    _mm256_store_ps (out.frac, _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole)));
 
     const auto& rings = pass.rings;
     const __m256i length = _mm256_set1_epi32 (rings.length);
@@ -174,9 +181,20 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
     __m256i q = _mm256_sub_epi32 (_mm256_sub_epi32 (frame, whole), _mm256_set1_epi32 (1));
     q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), length));
     q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, _mm256_set1_epi32 (rings.length - 1)), length));
+    _mm256_store_si256 ((__m256i*) out.index, q);
+}
+
+// The second half: the ring reads, mix and gain of frames i to i + 7.
+VELTRANO_AVX2_INLINE void readEightFrames (const frames::Pass& pass, const EightReads& reads,
+                                           const EightFrameValues& v, int i) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const auto& rings = pass.rings;
 
     __m256 lq, lp, rq, rp;
-    loadRingPairs (rings.left, rings.right, q, rings.length + 1, lq, lp, rq, rp);
+    loadRingPairs (rings.left, rings.right, reads.index, rings.length + 1, lq, lp, rq, rp);
+
+    const __m256 frac = _mm256_load_ps (reads.frac);
 
     const __m256 wet0 = _mm256_add_ps (lp, _mm256_mul_ps (_mm256_sub_ps (lq, lp), frac));
     const __m256 wet1 = _mm256_add_ps (rp, _mm256_mul_ps (_mm256_sub_ps (rq, rp), frac));
@@ -193,32 +211,40 @@ VELTRANO_AVX2_INLINE void renderEightFrames (const frames::Pass& pass, __m256 ph
 }
 
 // Renders groups of eight from frame begin while there are at least eight
-// left before end. Each group's values and phases are made ready while the
-// group before it renders, so the serial phase additions overlap the rest of
-// the work instead of waiting for it. The source's
-// ready (offset, phase) returns the phases of the group that starts
-// offset frames after begin, advancing phase past them, and does whatever
-// else that group needs before values (offset) gives its values.
+// left before end, a pass of up to eight groups at a time: first every
+// group's LFO, delay and ring positions, then every group's ring reads and
+// mix. Each half is a shorter chain of dependent steps than the whole, so
+// more groups are in flight at once. The source's ready (offset, phase)
+// returns the phases of the group that starts offset frames after begin,
+// advancing phase past them, and does whatever else that group needs before
+// sweep (offset) and values (offset) give its values.
 template <bool useSine, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
                                        Source& source) noexcept
 {
-    if (end - begin < 8)
-        return begin;
+    constexpr int groupsPerPass = 8;
+    const int groups = (end - begin) / 8;
+    EightReads reads[groupsPerPass];
 
-    __m256 phases = source.ready (0, phase);
-
-    for (int offset = 0;; offset += 8)
+    for (int first = 0; first < groups; first += groupsPerPass)
     {
-        const bool more = begin + offset + 16 <= end;
-        const __m256 next = more ? source.ready (offset + 8, phase) : phases;
+        const int count = std::min (groupsPerPass, groups - first);
 
-        renderEightFrames<useSine> (pass, phases, source.values (offset), begin + offset);
-        phases = next;
+        for (int g = 0; g < count; ++g)
+        {
+            const int offset = 8 * (first + g);
+            const __m256 phases = source.ready (offset, phase);
+            locateEightFrames<useSine> (pass, phases, source.sweep (offset), begin + offset, reads[g]);
+        }
 
-        if (! more)
-            return begin + offset + 8;
+        for (int g = 0; g < count; ++g)
+        {
+            const int offset = 8 * (first + g);
+            readEightFrames (pass, reads[g], source.values (offset), begin + offset);
+        }
     }
+
+    return begin + 8 * groups;
 }
 
 // Every smoothed value constant.
@@ -299,6 +325,7 @@ struct SteadyGroups
         return advanceEight (phase, [this] (int) { return increment; });
     }
 
+    VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
@@ -389,10 +416,12 @@ struct RampGroups
         return advanceEight (phase, [this] (int j) { return increments[j]; });
     }
 
+    VELTRANO_AVX2_INLINE __m256 sweep (int offset) const noexcept { return _mm256_load_ps (sweeps + offset); }
+
     VELTRANO_AVX2_INLINE EightFrameValues values (int offset) const noexcept
     {
         EightFrameValues eight;
-        eight.sweep = _mm256_load_ps (sweeps + offset);
+        eight.sweep = sweep (offset);
         smoothed.mixesAndGains (offset, eight);
         return eight;
     }
