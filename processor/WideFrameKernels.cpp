@@ -247,6 +247,32 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
     return begin + 8 * groups;
 }
 
+// Whether phases are what eight serial advancePhaseBy calls from phase give
+// with these increments: each is its predecessor plus its increment, rounded
+// as float, and none passes 1, so none wraps. Phases that pass are exactly
+// the serial additions' results, however they were worked out.
+VELTRANO_AVX2_INLINE bool followSerially (float phase, __m256 increments, __m256 phases) noexcept
+{
+    const __m256 before = _mm256_blend_ps (_mm256_permutevar8x32_ps (phases, _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6)),
+                                           _mm256_set1_ps (phase), 0x01);
+    const __m256 followed = _mm256_cmp_ps (_mm256_add_ps (before, increments), phases, _CMP_EQ_OQ);
+    const __m256 inCycle = _mm256_cmp_ps (phases, _mm256_set1_ps (1.0f), _CMP_LE_OQ);
+    return _mm256_movemask_ps (_mm256_and_ps (followed, inCycle)) == 0xff;
+}
+
+// Where the LFO wraps within a few groups, predicted phases would fail the
+// check too often to pay: faster increments always run serially.
+constexpr float fastestPredictedIncrement = 1.0f / 64.0f;
+
+// Element k of the result is x[0] + ... + x[k].
+VELTRANO_AVX2_INLINE __m256 runningSum (__m256 x) noexcept
+{
+    x = _mm256_add_ps (x, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (x), 4)));
+    x = _mm256_add_ps (x, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (x), 8)));
+    const __m256 lowHalfInHigh = _mm256_permute2f128_ps (x, x, 0x08);
+    return _mm256_add_ps (x, _mm256_shuffle_ps (lowHalfInHigh, lowHalfInHigh, _MM_SHUFFLE (3, 3, 3, 3)));
+}
+
 // Every smoothed value constant.
 //
 // With a constant increment the phase additions need not run one after the
@@ -269,7 +295,6 @@ struct SteadyGroups
     __m256 prediction;      // the next group's phases, when predicted
     __m256 eightSteps;      // what the prediction moves on by per group
 
-    static constexpr float fastestPredictedIncrement = 1.0f / 64.0f;
 
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float phaseIncrement) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
@@ -295,15 +320,6 @@ struct SteadyGroups
         predicted = true;
     }
 
-    VELTRANO_AVX2_INLINE bool predictionHolds (float phase) const noexcept
-    {
-        const __m256 before = _mm256_blend_ps (_mm256_permutevar8x32_ps (prediction, _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6)),
-                                               _mm256_set1_ps (phase), 0x01);
-        const __m256 followed = _mm256_cmp_ps (_mm256_add_ps (before, _mm256_set1_ps (increment)), prediction, _CMP_EQ_OQ);
-        const __m256 inCycle = _mm256_cmp_ps (prediction, _mm256_set1_ps (1.0f), _CMP_LE_OQ);
-        return _mm256_movemask_ps (_mm256_and_ps (followed, inCycle)) == 0xff;
-    }
-
     VELTRANO_AVX2_INLINE __m256 ready (int, float& phase) noexcept
     {
         if (mayPredict)
@@ -311,7 +327,7 @@ struct SteadyGroups
             if (! predicted)
                 predictFrom (phase);
 
-            if (predictionHolds (phase))
+            if (followSerially (phase, _mm256_set1_ps (increment), prediction))
             {
                 const __m256 phases = prediction;
                 phase = lastOf (phases);
@@ -395,25 +411,45 @@ struct RampGroups
 
     Values smoothed;
     float sampleRate, rateMin, maxDelayMs;
-    alignas (32) float increments[8];           // written by prepare before they are read
     alignas (32) float sweeps[frames::rampBatch];
 
-    VELTRANO_AVX2_INLINE void prepare (int offset) noexcept
+    // Works out the group's sweeps and returns its phase increments.
+    VELTRANO_AVX2_INLINE __m256 prepare (int offset) noexcept
     {
         const __m256 rate = smoothed.rates (offset);
         const __m256 depth = smoothed.depths (offset);
-        _mm256_store_ps (increments, _mm256_div_ps (_mm256_set1_ps (1.0f),
-                                                    _mm256_div_ps (_mm256_set1_ps (sampleRate), rate)));
         const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
         _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
                                                                         _mm256_set1_ps (maxDelayMs)),
                                                          _mm256_set1_ps (0.001f)));
+        return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_set1_ps (sampleRate), rate));
     }
 
+    // As on the constant-value path, the phases are predicted and checked,
+    // and run serially where the check fails. Between two powers of two each
+    // addition moves the phase by its increment rounded onto the phase's
+    // grid, so the prediction is the phase plus the running sum of those
+    // moves.
     VELTRANO_AVX2_INLINE __m256 ready (int offset, float& phase) noexcept
     {
-        prepare (offset);
-        return advanceEight (phase, [this] (int j) { return increments[j]; });
+        const __m256 increment = prepare (offset);
+        const __m256 slow = _mm256_cmp_ps (increment, _mm256_set1_ps (fastestPredictedIncrement), _CMP_LT_OQ);
+
+        if (_mm256_movemask_ps (slow) == 0xff)
+        {
+            const __m256 start = _mm256_set1_ps (phase);
+            const __m256 predicted = _mm256_add_ps (start, runningSum (_mm256_sub_ps (_mm256_add_ps (start, increment), start)));
+
+            if (followSerially (phase, increment, predicted))
+            {
+                phase = lastOf (predicted);
+                return predicted;
+            }
+        }
+
+        alignas (32) float increments[8];
+        _mm256_store_ps (increments, increment);
+        return advanceEight (phase, [&increments] (int j) { return increments[j]; });
     }
 
     VELTRANO_AVX2_INLINE __m256 sweep (int offset) const noexcept { return _mm256_load_ps (sweeps + offset); }
