@@ -4,6 +4,7 @@
 //
 //   VeltranoBench --benchmark_filter='Engine|Minimal'
 
+#include "bench/AllRampingValues.h"
 #include "bench/MinimalVibratoLoop.h"
 #include "processor/EngineFunctions.h"
 #include "processor/VibratoEngine.h"
@@ -62,10 +63,10 @@ VibratoParameters parametersFor (const Setting& setting, int blockIndex)
     // never finish, dry/wet and volume restart each block.
     if (setting.rampEveryBlock && (blockIndex & 1) != 0)
     {
-        p.rateHz = setting.rate * 1.5f;
-        p.depthPercent = setting.depth * 0.5f;
-        p.dryWetPercent = 60.0f;
-        p.volumeDb = -3.0f;
+        p.rateHz = setting.rate * allramping::rateFactor;
+        p.depthPercent = setting.depth * allramping::depthFactor;
+        p.dryWetPercent = allramping::dryWetPercent;
+        p.volumeDb = allramping::volumeDb;
     }
     return p;
 }

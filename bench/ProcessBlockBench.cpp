@@ -3,6 +3,7 @@
 //
 //   VeltranoBench --benchmark_filter=ProcessBlock
 
+#include "bench/AllRampingValues.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 
@@ -24,8 +25,7 @@ struct Setting
 };
 
 // New values every block keep all four smoothers ramping, as in the engine
-// bench: rate and depth never finish, dry/wet and volume restart each block.
-// Each change reaches the parameter as the VST3 wrapper delivers host
+// bench (AllRampingValues.h). Each change reaches the parameter as the VST3 wrapper delivers host
 // automation: the new value, then the parameter's listeners.
 class RampingParameters
 {
@@ -35,7 +35,8 @@ public:
         const auto& state = processor.getValueTreeState();
         const char* ids[] = { ParameterIds::rate, ParameterIds::depth, ParameterIds::dryWet, ParameterIds::volume };
         const float first[] = { setting.rate, setting.depth, 100.0f, 0.0f };
-        const float second[] = { setting.rate * 1.5f, setting.depth * 0.5f, 60.0f, -3.0f };
+        const float second[] = { setting.rate * allramping::rateFactor, setting.depth * allramping::depthFactor,
+                                 allramping::dryWetPercent, allramping::volumeDb };
 
         for (int i = 0; i < 4; ++i)
         {
