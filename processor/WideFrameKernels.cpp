@@ -212,9 +212,10 @@ VELTRANO_AVX2_INLINE void readEightFrames (const frames::Pass& pass, const Eight
 
 // Renders groups of eight from frame begin while there are at least eight
 // left before end, a pass of up to eight groups at a time: first every
+// group's phases (and, while ramping, its increments and sweeps), then every
 // group's LFO, delay and ring positions, then every group's ring reads and
-// mix. Each half is a shorter chain of dependent steps than the whole, so
-// more groups are in flight at once. The source's ready (offset, phase)
+// mix. Each step is a shorter chain of dependent operations than the whole,
+// so more groups are in flight at once. The source's ready (offset, phase)
 // returns the phases of the group that starts offset frames after begin,
 // advancing phase past them, and does whatever else that group needs before
 // sweep (offset) and values (offset) give its values.
@@ -230,11 +231,14 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
     {
         const int count = std::min (groupsPerPass, groups - first);
 
+        __m256 phases[groupsPerPass];
+        for (int g = 0; g < count; ++g)
+            phases[g] = source.ready (8 * (first + g), phase);
+
         for (int g = 0; g < count; ++g)
         {
             const int offset = 8 * (first + g);
-            const __m256 phases = source.ready (offset, phase);
-            locateEightFrames<useSine> (pass, phases, source.sweep (offset), begin + offset, reads[g]);
+            locateEightFrames<useSine> (pass, phases[g], source.sweep (offset), begin + offset, reads[g]);
         }
 
         for (int g = 0; g < count; ++g)
