@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -22,11 +23,15 @@ struct Setting
     float rate, depth;
     float inputLevel = 0.5f;   // 1e-39 gives denormal input
     bool rampEveryBlock = false;
+    bool valuesOnly = false;   // ramp without the framework's delivery
 };
 
 // New values every block keep all four smoothers ramping, as in the engine
-// bench (AllRampingValues.h). Each change reaches the parameter as the VST3 wrapper delivers host
-// automation: the new value, then the parameter's listeners.
+// bench (AllRampingValues.h). Each change reaches the parameter as the VST3
+// wrapper delivers host automation: the new value, then the parameter's
+// listeners. With valuesOnly the new values are only stored where
+// processBlock reads them, which leaves out the framework's part of the cost
+// and measures processBlock's own.
 class RampingParameters
 {
 public:
@@ -41,15 +46,24 @@ public:
         for (int i = 0; i < 4; ++i)
         {
             parameters[i] = state.getParameter (ids[i]);
+            rawValues[i] = state.getRawParameterValue (ids[i]);
+            plain[0][i] = first[i];
+            plain[1][i] = second[i];
             normalised[0][i] = parameters[i]->convertTo0to1 (first[i]);
             normalised[1][i] = parameters[i]->convertTo0to1 (second[i]);
         }
     }
 
-    void setForBlock (int blockIndex)
+    void setForBlock (int blockIndex, bool valuesOnly)
     {
         for (int i = 0; i < 4; ++i)
         {
+            if (valuesOnly)
+            {
+                rawValues[i]->store (plain[blockIndex & 1][i], std::memory_order_relaxed);
+                continue;
+            }
+
             const float value = normalised[blockIndex & 1][i];
             parameters[i]->setValue (value);
             parameters[i]->sendValueChangedMessageToListeners (value);
@@ -58,6 +72,8 @@ public:
 
 private:
     juce::RangedAudioParameter* parameters[4] {};
+    std::atomic<float>* rawValues[4] {};
+    float plain[2][4] {};
     float normalised[2][4] {};
 };
 
@@ -91,7 +107,7 @@ void processBlockBench (benchmark::State& state, Setting setting)
     int blockIndex = 0;
     const auto nextBlock = [&] {
         if (setting.rampEveryBlock)
-            ramping.setForBlock (blockIndex++);
+            ramping.setForBlock (blockIndex++, setting.valuesOnly);
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
     };
@@ -117,6 +133,7 @@ BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_defaults, Setting { 0.1f, 0.0
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_5Hz, Setting { 5.0f, 100.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_depth100_10kHz, Setting { 10000.0f, 100.0f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_allRamping, Setting { 5.0f, 80.0f, 0.5f, true })->Arg (512);
+BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_allRamping_valuesOnly, Setting { 5.0f, 80.0f, 0.5f, true, true })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_silentDenormalInput, Setting { 5.0f, 100.0f, 1.0e-39f })->Arg (512);
 BENCHMARK_CAPTURE (processBlockBench, ProcessBlock_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f })->Arg (512);
 
