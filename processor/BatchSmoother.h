@@ -132,11 +132,19 @@ private:
     {
         float move;
         if (sumsAreLinear (value, step, count, move))
+            return writeRun ({ value, move }, out, count);
+
+        // A ramp that starts on a power of two (a gain of 1, a dry/wet of
+        // 100 %) and heads down leaves its grid with the first addition
+        // only: one addition, then the rest as a run.
+        if (count > 1)
         {
-            const Run run { value, move };
-            for (int k = 0; k < count; ++k)
-                out[k] = run.at (k + 1);
-            return run.at (count);
+            const float first = value + step;
+            if (sumsAreLinear (first, step, count - 1, move))
+            {
+                out[0] = first;
+                return writeRun ({ first, move }, out + 1, count - 1);
+            }
         }
 
         for (int k = 0; k < count; ++k)
@@ -145,6 +153,13 @@ private:
             out[k] = value;
         }
         return value;
+    }
+
+    static float writeRun (const Run& run, float* out, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = run.at (k + 1);
+        return run.at (count);
     }
 
     // Same sign and exponent, and a normal number: everything between a and b
