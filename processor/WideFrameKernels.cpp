@@ -408,13 +408,14 @@ struct ValuesFromRuns
 template <typename Values>
 struct RampGroups
 {
-    RampGroups (Values values, float fs, float lowestRate, float longestDelayMs) noexcept
-        : smoothed (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs)
+    RampGroups (Values values, float fs, float lowestRate, float longestDelayMs, float phase) noexcept
+        : smoothed (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs), earlierPhase (phase)
     {
     }
 
     Values smoothed;
     float sampleRate, rateMin, maxDelayMs;
+    float earlierPhase;     // the first phase of the group before
     alignas (32) float sweeps[frames::rampBatch];
 
     // Works out the group's sweeps and returns its phase increments.
@@ -433,20 +434,25 @@ struct RampGroups
     // and run serially where the check fails. Between two powers of two each
     // addition moves the phase by its increment rounded onto the phase's
     // grid, so the prediction is the phase plus the running sum of those
-    // moves.
+    // moves. The moves are rounded onto the grid of the group before's first
+    // phase, which nearly always is this group's grid too: that keeps them
+    // and their sum out of the chain that carries the phase from group to
+    // group, which is then one addition long.
     VELTRANO_AVX2_INLINE __m256 ready (int offset, float& phase) noexcept
     {
         const __m256 increment = prepare (offset);
         const __m256 slow = _mm256_cmp_ps (increment, _mm256_set1_ps (fastestPredictedIncrement), _CMP_LT_OQ);
+        const __m256 onGrid = _mm256_set1_ps (earlierPhase);
+        earlierPhase = phase;
 
         if (_mm256_movemask_ps (slow) == 0xff)
         {
-            const __m256 start = _mm256_set1_ps (phase);
-            const __m256 predicted = _mm256_add_ps (start, runningSum (_mm256_sub_ps (_mm256_add_ps (start, increment), start)));
+            const __m256 sums = runningSum (_mm256_sub_ps (_mm256_add_ps (onGrid, increment), onGrid));
+            const __m256 predicted = _mm256_add_ps (_mm256_set1_ps (phase), sums);
 
             if (followSerially (phase, increment, predicted))
             {
-                phase = lastOf (predicted);
+                phase += lastOf (sums);
                 return predicted;
             }
         }
@@ -471,7 +477,7 @@ template <bool useSine, typename Values>
 VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, Values values,
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    RampGroups<Values> source { values, pass.sampleRate, rateMin, maxDelayMs };
+    RampGroups<Values> source { values, pass.sampleRate, rateMin, maxDelayMs, phase };
     return renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source) - begin;
 }
 } // namespace
