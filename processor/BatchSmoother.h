@@ -73,6 +73,13 @@ public:
         float start, move;
 
         float at (int k) const noexcept { return start + (float) k * move; }
+
+        // Values from + 1 to to into out[from] to out[to - 1].
+        void write (float* out, int from, int to) const noexcept
+        {
+            for (int k = from; k < to; ++k)
+                out[k] = at (k + 1);
+        }
     };
 
     // When the next count values form a run, gives it and moves past them as
@@ -157,8 +164,7 @@ private:
 
     static float writeRun (const Run& run, float* out, int count) noexcept
     {
-        for (int k = 0; k < count; ++k)
-            out[k] = run.at (k + 1);
+        run.write (out, 0, count);
         return run.at (count);
     }
 

@@ -201,14 +201,9 @@ void VibratoEngine::valuesFrom (Smoother& smoother, bool taken, const Smoother::
                                 float* out, int from, int to) noexcept
 {
     if (taken)
-    {
-        for (int k = from; k < to; ++k)
-            out[k] = run.at (k + 1);
-    }
+        run.write (out, from, to);
     else
-    {
         smoother.take (out, to);
-    }
 }
 
 template <bool useSine>

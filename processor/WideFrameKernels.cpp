@@ -299,7 +299,6 @@ struct SteadyGroups
     __m256 prediction;      // the next group's phases, when predicted
     __m256 eightSteps;      // what the prediction moves on by per group
 
-
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float phaseIncrement) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
                   _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
