@@ -3,8 +3,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // The framework's linear smoother, able to hand out a run of values at once.
 //
@@ -65,14 +67,19 @@ public:
         std::fill (out + adding, out + count, this->target);
     }
 
-    // A run of values that moves by the same exact amount each step: value k,
-    // counted from 1, is start + k * move, and neither the product nor the sum
-    // rounds.
+    // A run of values that moves by the same exact amount each step until
+    // the ramp lands: value k, counted from 1, is start + k * move, and
+    // neither the product nor the sum rounds; from value landsAt on it is the
+    // target itself.
     struct Run
     {
         float start, move;
+        static constexpr int never = std::numeric_limits<int>::max();
+        int landsAt = never;
+        float target = 0.0f;
 
-        float at (int k) const noexcept { return start + (float) k * move; }
+        float at (int k) const noexcept { return k >= landsAt ? target : start + (float) k * move; }
+        bool lands() const noexcept { return landsAt != never; }
 
         // Values from + 1 to to into out[from] to out[to - 1].
         void write (float* out, int from, int to) const noexcept
@@ -91,18 +98,26 @@ public:
         if (! this->isSmoothing())
         {
             // target + k * 0 is the target itself unless it is zero (-0 + 0 is
-            // +0), subnormal or not finite; those are left to take.
-            run = { this->target, 0.0f };
-            return onOneGrid (this->target, this->target);
+            // +0), subnormal or not finite; those have landed from the start.
+            const bool landed = ! std::isnormal (this->target);
+            run = { this->target, 0.0f, landed ? 1 : Run::never, this->target };
+            return true;
         }
 
-        // The ramp's last step lands on the target, not on a sum.
-        if (count >= this->countdown)
+        // The values before the ramp's last step are sums; that step lands on
+        // the target.
+        const int sums = std::min (count, this->countdown - 1);
+        float move = 0.0f;
+        if (sums > 0 && ! sumsAreLinear (this->currentValue, step, sums, move))
             return false;
 
-        float move;
-        if (! sumsAreLinear (this->currentValue, step, count, move))
-            return false;
+        if (count >= this->countdown)
+        {
+            run = { this->currentValue, move, this->countdown, this->target };
+            this->currentValue = this->target;
+            this->countdown = 0;
+            return true;
+        }
 
         run = { this->currentValue, move };
         this->currentValue = run.at (count);
@@ -120,16 +135,15 @@ private:
     // that ends exactly half-way between two grid points; rounding then picks
     // the even point, so the first move can differ from the rest, and after
     // it every sum is even and every move the same. Hence: if the start and
-    // the last sum lie between the same powers of two, and the first two
-    // moves agree, sum k is value + k * move exactly (k * move is a whole
-    // number of grid steps inside the range, so the product and the sum need
-    // no rounding).
+    // the last sum share a grid, and the first two moves agree, sum k is
+    // value + k * move exactly (k * move is a whole number of grid steps
+    // inside the range, so the product and the sum need no rounding).
     static bool sumsAreLinear (float value, float step, int count, float& move) noexcept
     {
         const float first = value + step;
         move = first - value;
         const float last = value + (float) count * move;
-        return onOneGrid (value, last) && (first + step) - first == move;
+        return shareGrid (value, last) && (first + step) - first == move;
     }
 
     // value + step, + step, ... count times, each sum rounded as float, into
@@ -140,19 +154,6 @@ private:
         float move;
         if (sumsAreLinear (value, step, count, move))
             return writeRun ({ value, move }, out, count);
-
-        // A ramp that starts on a power of two (a gain of 1, a dry/wet of
-        // 100 %) and heads down leaves its grid with the first addition
-        // only: one addition, then the rest as a run.
-        if (count > 1)
-        {
-            const float first = value + step;
-            if (sumsAreLinear (first, step, count - 1, move))
-            {
-                out[0] = first;
-                return writeRun ({ first, move }, out + 1, count - 1);
-            }
-        }
 
         for (int k = 0; k < count; ++k)
         {
@@ -168,16 +169,23 @@ private:
         return run.at (count);
     }
 
-    // Same sign and exponent, and a normal number: everything between a and b
-    // sits on a's grid. Zero and subnormals are left to the additions, since
-    // the audio thread may flush subnormals to zero; so are infinity and NaN.
-    static bool onOneGrid (float a, float b) noexcept
+    // Whether everything from a to b sits on the grid of b's binade: a and b
+    // normal numbers of the same sign and exponent, or a the power of two
+    // just above b's binade, which is a point of that grid too. The second
+    // case is a ramp down from a gain of 1 or a dry/wet of 100 %. Zero and
+    // subnormals are left to the additions, since the audio thread may flush
+    // subnormals to zero; so are infinity and NaN.
+    static bool shareGrid (float a, float b) noexcept
     {
         std::uint32_t bitsA, bitsB;
         std::memcpy (&bitsA, &a, sizeof a);
         std::memcpy (&bitsB, &b, sizeof b);
-        const std::uint32_t exponent = (bitsA >> 23) & 0xffu;
-        return (bitsA >> 23) == (bitsB >> 23) && exponent != 0 && exponent != 0xffu;
+        const std::uint32_t exponentA = (bitsA >> 23) & 0xffu;
+        const std::uint32_t exponentB = (bitsB >> 23) & 0xffu;
+        const bool sameSign = ((bitsA ^ bitsB) >> 31) == 0;
+        const bool powerOfTwo = (bitsA & 0x7fffffu) == 0;
+        const bool onBsGrid = exponentA == exponentB || (powerOfTwo && exponentA == exponentB + 1);
+        return sameSign && onBsGrid && exponentB != 0 && exponentA != 0xffu;
     }
 
     float step = 0.0f;

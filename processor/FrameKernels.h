@@ -65,6 +65,8 @@ struct RampValues
 struct RampRuns
 {
     BatchSmoother::Run rate, depth, mix, gain;
+
+    bool anyLands() const noexcept { return rate.lands() || depth.lands() || mix.lands() || gain.lands(); }
 };
 
 // What every frame of a pass shares.

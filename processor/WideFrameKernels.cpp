@@ -215,13 +215,12 @@ VELTRANO_AVX2_INLINE void readEightFrames (const frames::Pass& pass, const Eight
 // group's phases (and, while ramping, its increments and sweeps), then every
 // group's LFO, delay and ring positions, then every group's ring reads and
 // mix. Each step is a shorter chain of dependent operations than the whole,
-// so more groups are in flight at once. The source's ready (offset, phase)
-// returns the phases of the group that starts offset frames after begin,
-// advancing phase past them, and does whatever else that group needs before
-// sweep (offset) and values (offset) give its values.
+// so more groups are in flight at once. The source carries the LFO phase:
+// its ready (offset) returns the phases of the group that starts offset
+// frames after begin, advancing past them, and does whatever else that group
+// needs before sweep (offset) and values (offset) give its values.
 template <bool useSine, typename Source>
-VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, int begin, int end,
-                                       Source& source) noexcept
+VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int end, Source& source) noexcept
 {
     constexpr int groupsPerPass = 8;
     const int groups = (end - begin) / 8;
@@ -233,7 +232,7 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
 
         __m256 phases[groupsPerPass];
         for (int g = 0; g < count; ++g)
-            phases[g] = source.ready (8 * (first + g), phase);
+            phases[g] = source.ready (8 * (first + g));
 
         for (int g = 0; g < count; ++g)
         {
@@ -254,11 +253,12 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, float& phase, i
 // Whether phases are what eight serial advancePhaseBy calls from phase give
 // with these increments: each is its predecessor plus its increment, rounded
 // as float, and none passes 1, so none wraps. Phases that pass are exactly
-// the serial additions' results, however they were worked out.
-VELTRANO_AVX2_INLINE bool followSerially (float phase, __m256 increments, __m256 phases) noexcept
+// the serial additions' results, however they were worked out. phase is the
+// phase before the first of them, in every lane.
+VELTRANO_AVX2_INLINE bool followSerially (__m256 phase, __m256 increments, __m256 phases) noexcept
 {
     const __m256 before = _mm256_blend_ps (_mm256_permutevar8x32_ps (phases, _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6)),
-                                           _mm256_set1_ps (phase), 0x01);
+                                           phase, 0x01);
     const __m256 followed = _mm256_cmp_ps (_mm256_add_ps (before, increments), phases, _CMP_EQ_OQ);
     const __m256 inCycle = _mm256_cmp_ps (phases, _mm256_set1_ps (1.0f), _CMP_LE_OQ);
     return _mm256_movemask_ps (_mm256_and_ps (followed, inCycle)) == 0xff;
@@ -266,7 +266,10 @@ VELTRANO_AVX2_INLINE bool followSerially (float phase, __m256 increments, __m256
 
 // Where the LFO wraps within a few groups, predicted phases would fail the
 // check too often to pay: faster increments always run serially.
-constexpr float fastestPredictedIncrement = 1.0f / 64.0f;
+inline bool worthPredicting (float increment) noexcept
+{
+    return increment >= 0.0f && increment < 1.0f / 64.0f;
+}
 
 // Element k of the result is x[0] + ... + x[k].
 VELTRANO_AVX2_INLINE __m256 runningSum (__m256 x) noexcept
@@ -293,17 +296,19 @@ VELTRANO_AVX2_INLINE __m256 runningSum (__m256 x) noexcept
 struct SteadyGroups
 {
     EightFrameValues eight;
+    float phase;
     float increment;
     bool mayPredict;
     bool predicted = false;
     __m256 prediction;      // the next group's phases, when predicted
     __m256 eightSteps;      // what the prediction moves on by per group
 
-    VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float phaseIncrement) noexcept
+    VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float startPhase, float phaseIncrement) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
                   _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+          phase (startPhase),
           increment (phaseIncrement),
-          mayPredict (phaseIncrement >= 0.0f && phaseIncrement < fastestPredictedIncrement),
+          mayPredict (worthPredicting (phaseIncrement)),
           prediction (_mm256_setzero_ps()),
           eightSteps (_mm256_setzero_ps())
     {
@@ -311,7 +316,7 @@ struct SteadyGroups
 
     // phase + k * step for k = 1 to 8, where step is the rounded step that
     // the next addition makes. Worked out in double, where it is exact.
-    VELTRANO_AVX2_INLINE void predictFrom (float phase) noexcept
+    VELTRANO_AVX2_INLINE void predict() noexcept
     {
         const float step = (phase + increment) - phase;
         const __m256d start = _mm256_set1_pd ((double) phase);
@@ -323,14 +328,14 @@ struct SteadyGroups
         predicted = true;
     }
 
-    VELTRANO_AVX2_INLINE __m256 ready (int, float& phase) noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int) noexcept
     {
         if (mayPredict)
         {
             if (! predicted)
-                predictFrom (phase);
+                predict();
 
-            if (followSerially (phase, _mm256_set1_ps (increment), prediction))
+            if (followSerially (_mm256_set1_ps (phase), _mm256_set1_ps (increment), prediction))
             {
                 const __m256 phases = prediction;
                 phase = lastOf (phases);
@@ -352,8 +357,10 @@ template <bool useSine>
 VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
                                     const frames::FrameValues& v, int begin, int end) noexcept
 {
-    SteadyGroups source (v, increment);
-    return renderGroups<useSine> (pass, phase, begin, end, source);
+    SteadyGroups source (v, phase, increment);
+    const int rendered = renderGroups<useSine> (pass, begin, end, source);
+    phase = source.phase;
+    return rendered;
 }
 
 // The smoothed values of a ramp batch read from the arrays that take filled.
@@ -361,6 +368,7 @@ struct ValuesFromArrays
 {
     const frames::RampValues& ramp;
 
+    float rateAt (int frame) const noexcept { return ramp.rates[frame]; }
     VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return _mm256_loadu_ps (ramp.rates + offset); }
     VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return _mm256_loadu_ps (ramp.depths + offset); }
 
@@ -372,33 +380,76 @@ struct ValuesFromArrays
 };
 
 // The same values worked out from the smoothers' runs (frames::RampRuns).
+// Only a batch in which some ramp lands pays for the test.
+template <bool anyLands>
 struct ValuesFromRuns
 {
+    // A run in every lane.
+    struct WideRun
+    {
+        __m256 start, move, landsAt, target;
+
+        VELTRANO_AVX2_INLINE explicit WideRun (const BatchSmoother::Run& run) noexcept
+            : start (_mm256_set1_ps (run.start)), move (_mm256_set1_ps (run.move)),
+              landsAt (_mm256_set1_ps ((float) run.landsAt)), target (_mm256_set1_ps (run.target))
+        {
+        }
+
+        // at (k) for eight whole-number k in a float vector.
+        VELTRANO_AVX2_INLINE __m256 at (__m256 k) const noexcept
+        {
+            const __m256 sum = _mm256_add_ps (start, _mm256_mul_ps (k, move));
+            if constexpr (! anyLands)
+                return sum;
+
+            return _mm256_blendv_ps (sum, target, _mm256_cmp_ps (k, landsAt, _CMP_GE_OQ));
+        }
+    };
+
+    VELTRANO_AVX2_INLINE explicit ValuesFromRuns (const frames::RampRuns& r) noexcept
+        : runs (r), rate (r.rate), depth (r.depth), mix (r.mix), gain (r.gain)
+    {
+    }
+
     const frames::RampRuns& runs;
+    WideRun rate, depth, mix, gain;
 
-    // run.at (k) for eight whole-number k in a float vector.
-    static VELTRANO_AVX2_INLINE __m256 at (const BatchSmoother::Run& run, __m256 k) noexcept
-    {
-        return _mm256_add_ps (_mm256_set1_ps (run.start), _mm256_mul_ps (k, _mm256_set1_ps (run.move)));
-    }
-
-    // f + 1 for the group's frames f, counted from the batch's start.
-    static VELTRANO_AVX2_INLINE __m256 frameNumbers (int offset) noexcept
-    {
-        return _mm256_add_ps (_mm256_set1_ps ((float) (offset + 1)), _mm256_setr_ps (0, 1, 2, 3, 4, 5, 6, 7));
-    }
-
-    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return at (runs.rate, frameNumbers (offset)); }
-    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return at (runs.depth, frameNumbers (offset)); }
+    float rateAt (int frame) const noexcept { return runs.rate.at (frame + 1); }
+    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return rate.at (steps (frameSteps, offset)); }
+    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return depth.at (steps (frameSteps, offset)); }
 
     VELTRANO_AVX2_INLINE void mixesAndGains (int offset, EightFrameValues& eight) const noexcept
     {
-        const __m256 right = _mm256_add_ps (frameNumbers (offset), frameNumbers (offset));
-        const __m256 left = _mm256_sub_ps (right, _mm256_set1_ps (1.0f));
-        eight.mix0 = at (runs.mix, left);
-        eight.mix1 = at (runs.mix, right);
-        eight.gain0 = at (runs.gain, left);
-        eight.gain1 = at (runs.gain, right);
+        eight.mix0 = mix.at (steps (leftSteps, offset));
+        eight.mix1 = mix.at (steps (rightSteps, offset));
+        eight.gain0 = gain.at (steps (leftSteps, offset));
+        eight.gain1 = gain.at (steps (rightSteps, offset));
+    }
+
+private:
+    // The k of each frame f of a batch, as floats: f + 1 for rate and depth,
+    // 2f + 1 and 2f + 2 for the left and right channels' dry/wet and gain.
+    // Loaded, they cost less than worked out.
+    struct Steps
+    {
+        alignas (32) float numbers[frames::rampBatch];
+    };
+
+    static constexpr Steps stepsFrom (int first, int stride) noexcept
+    {
+        Steps result {};
+        for (int f = 0; f < frames::rampBatch; ++f)
+            result.numbers[f] = (float) (first + stride * f);
+        return result;
+    }
+
+    static constexpr Steps frameSteps = stepsFrom (1, 1);
+    static constexpr Steps leftSteps = stepsFrom (1, 2);
+    static constexpr Steps rightSteps = stepsFrom (2, 2);
+
+    static VELTRANO_AVX2_INLINE __m256 steps (const Steps& table, int offset) noexcept
+    {
+        return _mm256_load_ps (table.numbers + offset);
     }
 };
 
@@ -407,14 +458,21 @@ struct ValuesFromRuns
 template <typename Values>
 struct RampGroups
 {
-    RampGroups (Values values, float fs, float lowestRate, float longestDelayMs, float phase) noexcept
-        : smoothed (values), sampleRate (fs), rateMin (lowestRate), maxDelayMs (longestDelayMs), earlierPhase (phase)
+    template <typename Smoothed>
+    VELTRANO_AVX2_INLINE RampGroups (const Smoothed& values, float fs, float lowestRate, float longestDelayMs,
+                                     float startPhase, int count) noexcept
+        : smoothed { values }, sampleRate (_mm256_set1_ps (fs)), rateMin (_mm256_set1_ps (lowestRate)),
+          maxDelayMs (_mm256_set1_ps (longestDelayMs)), phase (_mm256_set1_ps (startPhase)), earlierPhase (phase),
+          mayPredict (worthPredicting (phaseIncrement (smoothed.rateAt (0), fs))
+                      && worthPredicting (phaseIncrement (smoothed.rateAt (count - 1), fs)))
     {
     }
 
     Values smoothed;
-    float sampleRate, rateMin, maxDelayMs;
-    float earlierPhase;     // the first phase of the group before
+    __m256 sampleRate, rateMin, maxDelayMs;
+    __m256 phase;           // the LFO phase, in every lane
+    __m256 earlierPhase;    // the first phase of the group before, in every lane
+    bool mayPredict;        // for the whole batch, from its first and last rates: a ramp's lie between
     alignas (32) float sweeps[frames::rampBatch];
 
     // Works out the group's sweeps and returns its phase increments.
@@ -422,11 +480,10 @@ struct RampGroups
     {
         const __m256 rate = smoothed.rates (offset);
         const __m256 depth = smoothed.depths (offset);
-        const __m256 slower = _mm256_div_ps (_mm256_set1_ps (rateMin), rate);
-        _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower),
-                                                                        _mm256_set1_ps (maxDelayMs)),
+        const __m256 slower = _mm256_div_ps (rateMin, rate);
+        _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower), maxDelayMs),
                                                          _mm256_set1_ps (0.001f)));
-        return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_set1_ps (sampleRate), rate));
+        return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (sampleRate, rate));
     }
 
     // As on the constant-value path, the phases are predicted and checked,
@@ -437,28 +494,31 @@ struct RampGroups
     // phase, which nearly always is this group's grid too: that keeps them
     // and their sum out of the chain that carries the phase from group to
     // group, which is then one addition long.
-    VELTRANO_AVX2_INLINE __m256 ready (int offset, float& phase) noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int offset) noexcept
     {
         const __m256 increment = prepare (offset);
-        const __m256 slow = _mm256_cmp_ps (increment, _mm256_set1_ps (fastestPredictedIncrement), _CMP_LT_OQ);
-        const __m256 onGrid = _mm256_set1_ps (earlierPhase);
-        earlierPhase = phase;
+        const __m256 before = phase;
+        const __m256 onGrid = earlierPhase;
+        earlierPhase = before;
 
-        if (_mm256_movemask_ps (slow) == 0xff)
+        if (mayPredict)
         {
             const __m256 sums = runningSum (_mm256_sub_ps (_mm256_add_ps (onGrid, increment), onGrid));
-            const __m256 predicted = _mm256_add_ps (_mm256_set1_ps (phase), sums);
+            const __m256 predicted = _mm256_add_ps (before, sums);
 
-            if (followSerially (phase, increment, predicted))
+            if (followSerially (before, increment, predicted))
             {
-                phase += lastOf (sums);
+                phase = _mm256_add_ps (before, _mm256_permutevar8x32_ps (sums, _mm256_set1_epi32 (7)));
                 return predicted;
             }
         }
 
         alignas (32) float increments[8];
         _mm256_store_ps (increments, increment);
-        return advanceEight (phase, [&increments] (int j) { return increments[j]; });
+        float serial = _mm256_cvtss_f32 (before);
+        const __m256 phases = advanceEight (serial, [&increments] (int j) { return increments[j]; });
+        phase = _mm256_set1_ps (serial);
+        return phases;
     }
 
     VELTRANO_AVX2_INLINE __m256 sweep (int offset) const noexcept { return _mm256_load_ps (sweeps + offset); }
@@ -472,12 +532,20 @@ struct RampGroups
     }
 };
 
-template <bool useSine, typename Values>
-VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, Values values,
+// Ramp batches take their values from the smoothers' arrays (frames::RampValues)
+// or runs (frames::RampRuns), through Values.
+template <bool useSine, typename Values, typename Smoothed>
+VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const Smoothed& smoothed,
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    RampGroups<Values> source { values, pass.sampleRate, rateMin, maxDelayMs, phase };
-    return renderGroups<useSine> (pass, phase, begin, begin + count - count % 8, source) - begin;
+    // No group to render, and no last frame to decide on predicting by.
+    if (count < 8)
+        return 0;
+
+    RampGroups<Values> source { smoothed, pass.sampleRate, rateMin, maxDelayMs, phase, count };
+    const int rendered = renderGroups<useSine> (pass, begin, begin + count - count % 8, source) - begin;
+    phase = _mm256_cvtss_f32 (source.phase);
+    return rendered;
 }
 } // namespace
 
@@ -503,14 +571,16 @@ template <bool useSine>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine> (pass, phase, ValuesFromArrays { ramp }, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine, ValuesFromArrays> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
 }
 
 template <bool useSine>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampRuns& runs,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine> (pass, phase, ValuesFromRuns { runs }, rateMin, maxDelayMs, begin, count);
+    if (runs.anyLands())
+        return renderRampAvx2<useSine, ValuesFromRuns<true>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine, ValuesFromRuns<false>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
 }
 } // namespace wideframes
 

@@ -183,12 +183,19 @@ TEST (BatchSmoother, RunsAreGivenExactlyWhereTheSumsMoveByOneAmount)
         { "insideOneBinade", 0.25f, 0.3f, 480, 64, true },
         { "downInsideOneBinade", -0.4f, -0.3f, 64, 16, true },
         { "upToJustBeforeTheLastStep", 0.25f, 0.3f, 64, 63, true },
-        { "acrossTheLastStep", 0.25f, 0.3f, 64, 64, false },
+        { "landingOnTheLastValue", 0.25f, 0.3f, 64, 64, true },
+        { "landingMidRun", 0.3f, 0.25f, 64, 100, true },
+        { "landingOnTheFirstValue", 0.3f, 0.25f, 1, 8, true },
+        { "landingOnOne", 0.6f, 1.0f, 480, 480, true },
+        { "landingOnZero", 0.5f, 0.0f, 2, 8, true },
         { "acrossOne", 0.9f, 1.1f, 64, 32, false },
-        { "downFromOne", 1.0f, 0.7079458f, 480, 64, false },
+        { "landingAcrossAHalf", 1.0f, 0.4f, 64, 64, false },
+        { "downFromOne", 1.0f, 0.7079458f, 480, 64, true },
+        { "upFromMinusOne", -1.0f, -0.6f, 480, 64, true },
         { "steadyValue", 0.5f, 0.5f, 480, 64, true },
-        { "steadyZero", 0.0f, 0.0f, 480, 64, false },
-        { "steadyNegativeZero", -0.0f, -0.0f, 480, 64, false },   // -0 + k * 0 would be +0
+        { "steadyZero", 0.0f, 0.0f, 480, 64, true },
+        { "steadyNegativeZero", -0.0f, -0.0f, 480, 64, true },   // stays -0, not -0 + k * 0
+        { "steadySubnormal", 1.0e-40f, 1.0e-40f, 480, 64, true },
         { "noRamp", 0.3f, 0.6f, 0, 64, true },
     };
 
