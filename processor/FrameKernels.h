@@ -49,7 +49,7 @@ struct StereoRingView
 // Frames per batch while a smoother ramps. The engine takes a whole batch's
 // smoothed values, or their runs, before rendering any of its frames, so the
 // values and the rate divisions are worked out as vector operations.
-constexpr int rampBatch = 64;
+constexpr int rampBatch = 128;
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
 // rate and depth once per frame, dry/wet and gain once per channel, left
