@@ -379,6 +379,28 @@ struct ValuesFromArrays
     }
 };
 
+// The k of each frame f of a ramp batch, as floats: f + 1 for rate and
+// depth, 2f + 1 and 2f + 2 for the left and right channels' dry/wet and gain.
+// Loaded, they cost less than worked out.
+struct RunSteps
+{
+    alignas (32) float numbers[frames::rampBatch];
+
+    static constexpr RunSteps from (int first, int stride) noexcept
+    {
+        RunSteps result {};
+        for (int f = 0; f < frames::rampBatch; ++f)
+            result.numbers[f] = (float) (first + stride * f);
+        return result;
+    }
+
+    VELTRANO_AVX2_INLINE __m256 eightFrom (int offset) const noexcept { return _mm256_load_ps (numbers + offset); }
+};
+
+constexpr RunSteps frameSteps = RunSteps::from (1, 1);
+constexpr RunSteps leftSteps = RunSteps::from (1, 2);
+constexpr RunSteps rightSteps = RunSteps::from (2, 2);
+
 // The same values worked out from the smoothers' runs (frames::RampRuns).
 // Only a batch in which some ramp lands pays for the test.
 template <bool anyLands>
@@ -415,41 +437,15 @@ struct ValuesFromRuns
     WideRun rate, depth, mix, gain;
 
     float rateAt (int frame) const noexcept { return runs.rate.at (frame + 1); }
-    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return rate.at (steps (frameSteps, offset)); }
-    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return depth.at (steps (frameSteps, offset)); }
+    VELTRANO_AVX2_INLINE __m256 rates (int offset) const noexcept { return rate.at (frameSteps.eightFrom (offset)); }
+    VELTRANO_AVX2_INLINE __m256 depths (int offset) const noexcept { return depth.at (frameSteps.eightFrom (offset)); }
 
     VELTRANO_AVX2_INLINE void mixesAndGains (int offset, EightFrameValues& eight) const noexcept
     {
-        eight.mix0 = mix.at (steps (leftSteps, offset));
-        eight.mix1 = mix.at (steps (rightSteps, offset));
-        eight.gain0 = gain.at (steps (leftSteps, offset));
-        eight.gain1 = gain.at (steps (rightSteps, offset));
-    }
-
-private:
-    // The k of each frame f of a batch, as floats: f + 1 for rate and depth,
-    // 2f + 1 and 2f + 2 for the left and right channels' dry/wet and gain.
-    // Loaded, they cost less than worked out.
-    struct Steps
-    {
-        alignas (32) float numbers[frames::rampBatch];
-    };
-
-    static constexpr Steps stepsFrom (int first, int stride) noexcept
-    {
-        Steps result {};
-        for (int f = 0; f < frames::rampBatch; ++f)
-            result.numbers[f] = (float) (first + stride * f);
-        return result;
-    }
-
-    static constexpr Steps frameSteps = stepsFrom (1, 1);
-    static constexpr Steps leftSteps = stepsFrom (1, 2);
-    static constexpr Steps rightSteps = stepsFrom (2, 2);
-
-    static VELTRANO_AVX2_INLINE __m256 steps (const Steps& table, int offset) noexcept
-    {
-        return _mm256_load_ps (table.numbers + offset);
+        eight.mix0 = mix.at (leftSteps.eightFrom (offset));
+        eight.mix1 = mix.at (rightSteps.eightFrom (offset));
+        eight.gain0 = gain.at (leftSteps.eightFrom (offset));
+        eight.gain1 = gain.at (rightSteps.eightFrom (offset));
     }
 };
 
