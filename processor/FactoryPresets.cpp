@@ -1,0 +1,27 @@
+#include "FactoryPresets.h"
+
+#include <cctype>
+
+namespace
+{
+bool equalIgnoringCase (const char* a, const char* b) noexcept
+{
+    for (; *a != 0 && *b != 0; ++a, ++b)
+        if (std::tolower ((unsigned char) *a) != std::tolower ((unsigned char) *b))
+            return false;
+
+    return *a == *b;
+}
+} // namespace
+
+const FactoryPreset* findFactoryPreset (const char* name) noexcept
+{
+    if (name == nullptr)
+        return nullptr;
+
+    for (const auto& preset : factoryPresets)
+        if (equalIgnoringCase (preset.name, name))
+            return &preset;
+
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+// The factory presets, in the order they are listed. This table is the only
+// place their values live: the VST3 preset files, the LV2 presets and the
+// render tool's --preset option are all generated from it.
+//
+// Values are in the parameters' own units: shape 0 is the sine LFO and 1 the
+// one labelled "Square" (a triangle); rate in Hz; depth and dry/wet in per
+// cent; volume in dB. The pitch deviation depends on depth alone: about
+// ±1.57 % of the frequency per per cent of depth with the sine LFO, so
+// musical vibratos sit at a few per cent and the larger depths are effects.
+struct FactoryPreset
+{
+    const char* name;
+    float shape;
+    float rate;
+    float depth;
+    float dryWet;
+    float volume;
+};
+
+inline constexpr std::array<FactoryPreset, 8> factoryPresets {{
+    { "Gentle Vocal",     0.0f,    5.5f,  0.8f, 100.0f, 0.0f },
+    { "Classic Vibrato",  0.0f,    6.0f,  2.0f, 100.0f, 0.0f },
+    { "Tape Wow",         0.0f,    0.8f,  0.5f, 100.0f, 0.0f },
+    { "Warble",           0.0f,   11.0f,  1.5f, 100.0f, 0.0f },
+    { "Leslie Fast",      1.0f,    6.7f,  1.0f,  50.0f, 0.0f },
+    { "Deep Slow Sweep",  0.0f,    0.2f,  5.0f,  50.0f, 0.0f },
+    { "Audio-Rate FM",    0.0f,  440.0f, 10.0f, 100.0f, -3.0f },
+    { "Square Buzz",      1.0f, 2000.0f, 25.0f,  70.0f, -6.0f },
+}};
+
+// The preset whose name matches, ignoring case, or nullptr.
+const FactoryPreset* findFactoryPreset (const char* name) noexcept;
