@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    g++ cmake ninja-build pkg-config ccache
+    g++ cmake ninja-build pkg-config ccache patch
     # the framework and what Debian's build of it links against
     juce-modules-source lv2-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
