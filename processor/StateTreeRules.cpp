@@ -1,5 +1,7 @@
 #include "processor/StateTreeRules.h"
 
+#include "processor/StoredValueText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -78,16 +80,21 @@ void bringValuesIntoRange (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 {
     forEachParameter (state, [&] (juce::RangedAudioParameter& parameter)
     {
-        auto child = findParameterChild (loaded, parameter.paramID);
-
-        if (! child.hasProperty (valueProperty))
-            return;
-
-        const auto stored = child.getProperty (valueProperty).toString().getDoubleValue();
         const auto& range = parameter.getNormalisableRange();
 
-        if (! liesInRange (stored, range))
-            child.setProperty (valueProperty, (double) nearestValueInRange (stored, range), nullptr);
+        // The framework reads the value of every child that names the
+        // parameter, in document order, before the last one wins.
+        for (auto child : loaded)
+        {
+            if (child.getProperty (idProperty).toString() != parameter.paramID || ! child.hasProperty (valueProperty))
+                continue;
+
+            const auto text = child.getProperty (valueProperty).toString();
+            const auto stored = StoredValueText::read (text);
+
+            if (! StoredValueText::frameworkCanRead (text) || ! liesInRange (stored, range))
+                child.setProperty (valueProperty, (double) nearestValueInRange (stored, range), nullptr);
+        }
     });
 }
 } // namespace StateTreeRules

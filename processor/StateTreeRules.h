@@ -21,7 +21,8 @@ void addMissingParameters (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 // Replaces each stored value that lies outside its parameter's range, or is
 // NaN (read as 0), with the nearest value inside it, before the framework
 // reads the tree. The skewed rate mapping turns numbers below its start into
-// NaN, which would otherwise reach the engine. Values inside the range keep
-// their text as loaded.
+// NaN, which would otherwise reach the engine. A text that the framework's
+// number reader cannot read safely is replaced by its value the same way.
+// Values inside the range keep their text as loaded.
 void bringValuesIntoRange (juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& state);
 } // namespace StateTreeRules

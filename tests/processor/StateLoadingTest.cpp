@@ -52,6 +52,12 @@ TEST_F (StateLoading, NumbersOutsideARangeOrNotANumberEndAtTheNearestValueInside
         { ParameterIds::volume, "inf", 12.0f },
         { ParameterIds::volume, "-1e300", -12.0f },
         { ParameterIds::shape, "-3", 0.0f },
+        // Exponents the framework's own number reader would overflow on.
+        { ParameterIds::rate, "1e3444444444", 10000.0f },
+        { ParameterIds::volume, "-7.5E+3444444444", -12.0f },
+        { ParameterIds::depth, "1e-3444444444", 0.0f },
+        { ParameterIds::dryWet, "0e99999999999999999999", 0.0f },
+        { ParameterIds::rate, "1e2147483647", 10000.0f },
     };
 
     for (const auto& c : cases)
@@ -66,6 +72,23 @@ TEST_F (StateLoading, NumbersOutsideARangeOrNotANumberEndAtTheNearestValueInside
         EXPECT_GE (normalised (c.id), 0.0f);
         EXPECT_LE (normalised (c.id), 1.0f);
     }
+}
+
+TEST_F (StateLoading, EveryChildNamingAParameterIsReadSafelyNotOnlyTheLast)
+{
+    // The framework sets the parameter from each such child in turn; an
+    // earlier one must not bring an unreadable or out-of-range number in.
+    load ("<PARAM id=\"depth\" value=\"1e3444444444\"/><PARAM id=\"depth\" value=\"-5\"/>"
+          "<PARAM id=\"depth\" value=\"40\"/>");
+    EXPECT_FLOAT_EQ (value (ParameterIds::depth), 40.0f);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "100.0");
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "0.0");
+    EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("value"), "40");
 }
 
 TEST_F (StateLoading, LoadedValuesAreAnnouncedAndRejectedBlocksAnnounceNothing)
