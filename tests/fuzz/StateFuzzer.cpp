@@ -3,7 +3,6 @@
 #include "processor/StateBlock.h"
 #include "processor/VeltranoAudioProcessor.h"
 
-#include "FrameworkNumberParsing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
-    if (hasExponentTheFrameworkOverflows (data, size))
-        return -1; // not added to the corpus
 
     // Every input starts from the same state, so a failure reproduces alone.
     h.load (h.defaults);

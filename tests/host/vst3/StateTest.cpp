@@ -71,6 +71,24 @@ Bytes operator+ (Bytes a, const Bytes& b)
     return a;
 }
 
+// A trailer around any private-data tree, claiming any size for it.
+Bytes trailerAround (const std::string& tree, uint64 claimedSize)
+{
+    Bytes bytes (8, 0);
+    bytes.insert (bytes.end(), tree.begin(), tree.end());
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back ((uint8) (claimedSize >> (8 * i)));
+    const std::string identifier = "JUCEPrivateData";
+    bytes.insert (bytes.end(), identifier.begin(), identifier.end());
+    return bytes;
+}
+
+// The tree the framework writes with "Bypass" off, with other counts spliced in.
+std::string bypassTree (const std::string& propertyCount, const std::string& childCount)
+{
+    return std::string ("JUCEPrivateData") + '\0' + propertyCount + "Bypass" + '\0' + "\x01\x01\x03" + childCount;
+}
+
 // The XML text of the processor block at the start of a saved state.
 std::string documentOf (const Bytes& state)
 {
@@ -132,6 +150,13 @@ std::vector<CraftedState> craftedStates()
                             + param ("shape", "0.0") + param ("volume", "0.0") + param ("depth", "20.0");
     const auto withoutValue = std::string ("<PARAM id=\"depth\"/>") + param ("dryWet", "100.0")
                               + param ("rate", "0.1000000014901161") + param ("shape", "0.0") + param ("volume", "0.0");
+    const auto hugeExponents = param ("depth", "1e-3444444444") + param ("dryWet", "100.0") + param ("rate", "1e3444444444")
+                               + param ("shape", "0.0") + param ("volume", "-1e3444444444");
+    const auto hugeExponentsSaved = param ("depth", "0.0") + param ("dryWet", "100.0") + param ("rate", "10000.0")
+                                    + param ("shape", "0.0") + param ("volume", "-12.0");
+    const auto realTree = bypassTree ("\x01\x01", std::string (1, '\0'));
+    const auto claiming = [&] (uint64 size) { return valid + trailerAround (realTree, size); };
+    const auto withTree = [&] (const std::string& tree) { return valid + trailerAround (tree, tree.size()); };
 
     return {
         { "8 bytes", Bytes (valid.begin(), valid.begin() + 8), std::nullopt, {} },
@@ -165,6 +190,27 @@ std::vector<CraftedState> craftedStates()
         { "bypass trailer 02 behind a rejected block", wrongMagic + trailer (0x02), std::nullopt, { { bypassId, 1.0 } }, false },
         { "bypass trailer 03", valid + trailer (0x03), document (freshChildren), { { bypassId, 0.0 }, { volumeId, 0.5 } } },
         { "bypass trailer 03 behind a rejected block", wrongMagic + trailer (0x03), std::nullopt, { { bypassId, 0.0 } } },
+        // Trailers whose size or tree cannot be what they claim: the trailer is
+        // ignored (the instance starts bypassed and stays so), the block loads.
+        { "trailer size 2^31 - 256", claiming (0x7fffff00), document (freshChildren), { { bypassId, 1.0 }, { depthId, 0.0 } } },
+        { "trailer size 64 MB", claiming (64 << 20), document (freshChildren), { { bypassId, 1.0 }, { depthId, 0.0 } } },
+        { "trailer size 2^48", claiming (uint64 (1) << 48), document (freshChildren), { { bypassId, 1.0 }, { depthId, 0.0 } } },
+        { "trailer size 2^64 - 1", claiming (~uint64 (0)), document (freshChildren), { { bypassId, 1.0 }, { depthId, 0.0 } } },
+        { "trailer size one past the state", claiming (valid.size() + realTree.size() + 1), document (freshChildren),
+          { { bypassId, 1.0 }, { depthId, 0.0 } } },
+        { "trailer tree with 2^31 - 1 children", withTree (bypassTree ("\x01\x01", "\x04\xff\xff\xff\x7f")),
+          document (freshChildren), { { bypassId, 1.0 } } },
+        { "trailer tree with -1 children", withTree (bypassTree ("\x01\x01", "\x81\x01")), document (freshChildren),
+          { { bypassId, 1.0 } } },
+        { "trailer tree with 2^31 - 1 properties", withTree (bypassTree ("\x04\xff\xff\xff\x7f", std::string (1, '\0'))),
+          document (freshChildren), { { bypassId, 1.0 } } },
+        { "trailer tree with a 2 GB property value",
+          withTree (std::string ("JUCEPrivateData") + '\0' + "\x01\x01" + "Bypass" + '\0' + "\x04\xff\xff\xff\x7f\x05" + '\0'),
+          document (freshChildren), { { bypassId, 0.0 } } },
+        { "trailer size alone, behind a rejected block", wrongMagic + trailerAround (realTree, 0x7fffff00), std::nullopt,
+          { { bypassId, 1.0 }, { depthId, 0.5 } } },
+        { "exponents of ten digits", block (document (hugeExponents)), document (hugeExponentsSaved),
+          { { depthId, 0.0 }, { rateId, 1.0 }, { volumeId, 0.0 } } },
     };
 }
 } // namespace
