@@ -168,6 +168,12 @@ TEST (RealtimeWatchCheck, SeesLocksAndHeapCallsInsideASection)
     }
     EXPECT_GE (RealtimeWatch::counts().locks, 1);
     EXPECT_GE (RealtimeWatch::counts().heapCalls, 2);
+
+    {
+        RealtimeWatch::Scope section;
+        const juce::ScopedTryLock tried (lock);
+    }
+    EXPECT_EQ (RealtimeWatch::counts().tryLocks, 1);
 }
 
 TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
@@ -277,6 +283,7 @@ TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
     {
         const auto seen = RealtimeWatch::counts();
         EXPECT_EQ (seen.locks, 0) << "the audio thread took a lock";
+        EXPECT_EQ (seen.tryLocks, 0) << "the audio thread tried a lock";
         EXPECT_EQ (seen.heapCalls, 0) << "the audio thread used the heap";
     }
 

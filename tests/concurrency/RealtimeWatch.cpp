@@ -15,12 +15,19 @@ namespace
 {
 thread_local int sectionDepth = 0;
 std::atomic<long> lockCount { 0 };
+std::atomic<long> tryLockCount { 0 };
 std::atomic<long> heapCount { 0 };
 
 inline void noteLock() noexcept
 {
     if (sectionDepth > 0)
         lockCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+inline void noteTryLock() noexcept
+{
+    if (sectionDepth > 0)
+        tryLockCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 inline void noteHeap() noexcept
@@ -43,12 +50,13 @@ Scope::~Scope() { --sectionDepth; }
 
 Counts counts() noexcept
 {
-    return { lockCount.load(), heapCount.load() };
+    return { lockCount.load(), tryLockCount.load(), heapCount.load() };
 }
 
 void reset() noexcept
 {
     lockCount = 0;
+    tryLockCount = 0;
     heapCount = 0;
 }
 } // namespace RealtimeWatch
@@ -111,7 +119,7 @@ int pthread_mutex_lock (pthread_mutex_t* m)
 int pthread_mutex_trylock (pthread_mutex_t* m)
 {
     static const auto real = next<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-    noteLock();
+    noteTryLock();
     return real (m);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts what a thread does inside a real-time section that it must never do:
-// take a lock (a pthread mutex or rwlock, which every framework and
-// standard-library lock comes down to) or touch the heap. The test executable
+// wait for a lock (a pthread mutex or rwlock, which every framework and
+// standard-library lock comes down to) or touch the heap. Try-locks, which
+// never wait, are counted apart. The test executable
 // interposes those C library entry points, so calls from the framework, the
 // standard library and our own code are all seen.
 //
@@ -24,7 +25,8 @@ public:
 
 struct Counts
 {
-    long locks = 0;
+    long locks = 0;     // calls that wait for a lock held elsewhere
+    long tryLocks = 0;  // attempts that return at once when the lock is held
     long heapCalls = 0;
 };
 

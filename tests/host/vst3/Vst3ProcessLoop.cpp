@@ -1,0 +1,48 @@
+#include "Vst3ProcessLoop.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processMode, int32 blockSize, double sampleRate)
+    : instance (instanceIn),
+      in (2, std::vector<float> ((size_t) blockSize, 0.0f)),
+      out (2, std::vector<float> ((size_t) blockSize, 0.0f))
+{
+    ProcessSetup setup { processMode, kSample32, blockSize, sampleRate };
+    instance.processor().setupProcessing (setup);
+    instance.component().activateBus (kAudio, kInput, 0, true);
+    instance.component().activateBus (kAudio, kOutput, 0, true);
+    instance.component().setActive (true);
+    instance.processor().setProcessing (true);
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        inPointers[ch] = in[ch].data();
+        outPointers[ch] = out[ch].data();
+    }
+
+    inBus.numChannels = 2;
+    inBus.channelBuffers32 = inPointers;
+    outBus.numChannels = 2;
+    outBus.channelBuffers32 = outPointers;
+
+    data.processMode = processMode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+}
+
+Vst3ProcessLoop::~Vst3ProcessLoop()
+{
+    instance.processor().setProcessing (false);
+    instance.component().setActive (false);
+}
+
+tresult Vst3ProcessLoop::process (IParameterChanges* changes)
+{
+    data.inputParameterChanges = changes;
+    return instance.processor().process (data);
+}

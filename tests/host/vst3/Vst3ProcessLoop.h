@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Vst3Instance.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+#include <vector>
+
+// Processing set up as a host sets it up (setupProcessing, both stereo buses
+// on, setActive, setProcessing), then one process() call per block on fixed
+// buffers, the way a host's audio thread drives the component. Nothing here
+// allocates after construction, so the calls can be watched alone.
+class Vst3ProcessLoop
+{
+public:
+    Vst3ProcessLoop (const Vst3Instance& instance, Steinberg::int32 processMode, Steinberg::int32 blockSize,
+                     double sampleRate);
+    ~Vst3ProcessLoop();
+
+    Vst3ProcessLoop (const Vst3ProcessLoop&) = delete;
+    Vst3ProcessLoop& operator= (const Vst3ProcessLoop&) = delete;
+
+    float* input (int channel) { return in[(size_t) channel].data(); }
+    const float* output (int channel) const { return out[(size_t) channel].data(); }
+
+    // One block, with the given changes (or none) at its start.
+    Steinberg::tresult process (Steinberg::Vst::IParameterChanges* changes);
+
+private:
+    const Vst3Instance& instance;
+    std::vector<std::vector<float>> in, out;
+    float* inPointers[2] {};
+    float* outPointers[2] {};
+    Steinberg::Vst::AudioBusBuffers inBus {}, outBus {};
+    Steinberg::Vst::ProcessData data {};
+};
