@@ -5,16 +5,21 @@
 #include <memory>
 
 // Passes reads through to a file stream and remembers whether any read came
-// back short. Uncompressed readers ask for exactly the bytes their header
-// promises and quietly fill a short read with silence; a short read while
-// reading the samples therefore means the file was cut off.
+// back short, and where. Uncompressed readers ask for exactly the bytes their
+// header promises and quietly fill a short read with silence; a short read
+// while reading the samples therefore means the file was cut off.
 class ShortReadWatchingStream : public juce::InputStream
 {
 public:
     explicit ShortReadWatchingStream (std::unique_ptr<juce::InputStream> source);
 
     bool sawShortRead() const noexcept { return shortRead; }
-    void forgetShortReads() noexcept { shortRead = false; }
+    void forgetShortReads() noexcept;
+
+    // The stream position where the first short read since forgetShortReads
+    // stopped, and where the last seek since then went (-1 if none).
+    juce::int64 getShortReadEnd() const noexcept { return shortReadEnd; }
+    juce::int64 getLastSeekPosition() const noexcept { return lastSeek; }
 
     juce::int64 getTotalLength() override;
     bool isExhausted() override;
@@ -25,4 +30,6 @@ public:
 private:
     std::unique_ptr<juce::InputStream> source;
     bool shortRead = false;
+    juce::int64 shortReadEnd = -1;
+    juce::int64 lastSeek = -1;
 };
