@@ -237,7 +237,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     const Case cases[] = {
         { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
         { { path (scratch.file ("in.wav")), "-o", path (locked.getChildFile ("out.wav")) }, "cannot create a file in", true },
-        { { path (scratch.file ("cut.wav")), "-o", path (scratch.file ("out.wav")), "--force" }, "is truncated", false },
+        { { path (scratch.file ("cut.wav")), "-o", path (scratch.file ("out.wav")), "--force" }, "is truncated: its audio data ends at sample 1975", false },
     };
 
     ASSERT_EQ (chmod (path (locked).toRawUTF8(), 0555), 0);
