@@ -125,6 +125,24 @@ std::optional<int> parseJobs (const juce::String& text)
     const int jobs = text.getIntValue();
     return jobs >= 1 ? std::optional<int> (jobs) : std::nullopt;
 }
+
+// Inputs and outputs that cannot go together, or an empty string.
+juce::String problemWithInputsAndOutputs (const RenderOptions& options)
+{
+    if (options.demo && ! options.inputPaths.isEmpty())
+        return "give either input files or --demo, not both";
+    if (! options.demo && options.inputPaths.isEmpty())
+        return "no input file given (try --demo, or --help)";
+    if (options.outputPath.isNotEmpty() && options.outputDirectory.isNotEmpty())
+        return "give either -o FILE or -O DIRECTORY, not both";
+
+    const auto inputs = juce::String (options.inputPaths.size());
+    if (options.inputPaths.size() > 1 && options.outputPath.isNotEmpty())
+        return "-o names one output file, but " + inputs + " inputs were given (use -O DIRECTORY)";
+    if (options.inputPaths.size() > 1 && options.spectrogramPath.isNotEmpty())
+        return "--spectrogram names one picture, but " + inputs + " inputs were given";
+    return {};
+}
 } // namespace
 
 CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arguments,
@@ -261,20 +279,8 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
     if (options.showHelp || options.showVersion || options.listPresets)
         return result;
 
-    if (options.demo && ! options.inputPaths.isEmpty())
-        return fail ("give either input files or --demo, not both");
-    if (! options.demo && options.inputPaths.isEmpty())
-        return fail ("no input file given (try --demo, or --help)");
-    if (options.outputPath.isNotEmpty() && options.outputDirectory.isNotEmpty())
-        return fail ("give either -o FILE or -O DIRECTORY, not both");
-
-    const bool several = options.inputPaths.size() > 1;
-    if (several && options.outputPath.isNotEmpty())
-        return fail ("-o names one output file, but " + juce::String (options.inputPaths.size())
-                     + " inputs were given (use -O DIRECTORY)");
-    if (several && options.spectrogramPath.isNotEmpty())
-        return fail ("--spectrogram names one picture, but " + juce::String (options.inputPaths.size())
-                     + " inputs were given");
+    if (const auto problem = problemWithInputsAndOutputs (options); problem.isNotEmpty())
+        return fail (problem);
 
     // Without --format, an output file's extension says what it should be.
     if (! format && options.outputPath.isNotEmpty())
