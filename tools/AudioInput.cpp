@@ -90,9 +90,17 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     input->length = reader->lengthInSamples;
     input->fileChannels = channels;
     input->uncompressed = uncompressed;
+    input->flac = reader->getFormatName() == "FLAC file";
     input->watch = watch;
     input->reader = std::move (reader);
     return input;
+}
+
+juce::Result AudioInput::truncatedAt (juce::int64 endedAt, bool approximately) const
+{
+    return juce::Result::fail (quoted (file) + " is truncated: its audio data ends at " + (approximately ? "about " : "")
+                               + "sample " + juce::String (endedAt) + " (" + timeOf (endedAt, sampleRate) + ") of the "
+                               + juce::String (length) + " its header promises");
 }
 
 juce::Result AudioInput::readNext (juce::AudioBuffer<float>& destination, int numFrames)
@@ -120,10 +128,17 @@ juce::Result AudioInput::readNext (juce::AudioBuffer<float>& destination, int nu
         const auto bytesPerFrame = (juce::int64) reader->numChannels * ((reader->bitsPerSample + 7) / 8);
         const auto blockStart = watch->getLastSeekPosition() >= 0 ? watch->getLastSeekPosition() : start;
         const auto present = juce::jlimit<juce::int64> (0, numFrames, (watch->getShortReadEnd() - blockStart) / bytesPerFrame);
-        const auto endedAt = position + present;
-        return juce::Result::fail (quoted (file) + " is truncated: its audio data ends at sample " + juce::String (endedAt)
-                                   + " (" + timeOf (endedAt, sampleRate) + ") of the " + juce::String (length)
-                                   + " its header promises");
+        return truncatedAt (position + present, false);
+    }
+
+    // The decoder found the file ending and the rest of the piece is
+    // silence; where the audio stops is as close as can be told.
+    if (flac && watch->wasAskedAtEnd())
+    {
+        int audible = numFrames;
+        while (audible > 0 && destination.getSample (0, audible - 1) == 0.0f && destination.getSample (1, audible - 1) == 0.0f)
+            --audible;
+        return truncatedAt (position + audible, true);
     }
 
     // The reader duplicates a mono file itself; this states the contract

@@ -32,10 +32,13 @@ public:
 private:
     AudioInput() = default;
 
+    juce::Result truncatedAt (juce::int64 endedAt, bool approximately) const;
+
     juce::File file;
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadWatchingStream* watch = nullptr;   // owned by reader
     bool uncompressed = false;
+    bool flac = false;
     juce::AudioBuffer<float> memory;
     double sampleRate = 0.0;
     juce::int64 length = 0;

@@ -8,13 +8,19 @@ ShortReadWatchingStream::ShortReadWatchingStream (std::unique_ptr<juce::InputStr
 void ShortReadWatchingStream::forgetShortReads() noexcept
 {
     shortRead = false;
+    askedAtEnd = false;
     shortReadEnd = -1;
     lastSeek = -1;
 }
 
 juce::int64 ShortReadWatchingStream::getTotalLength() { return source->getTotalLength(); }
 
-bool ShortReadWatchingStream::isExhausted() { return source->isExhausted(); }
+bool ShortReadWatchingStream::isExhausted()
+{
+    const bool exhausted = source->isExhausted();
+    askedAtEnd = askedAtEnd || exhausted;
+    return exhausted;
+}
 
 int ShortReadWatchingStream::read (void* destBuffer, int maxBytesToRead)
 {

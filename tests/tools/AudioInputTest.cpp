@@ -218,4 +218,30 @@ TEST (AudioInputTest, AFileThatEndsEarlyMidStreamSaysWhere)
     EXPECT_TRUE (result.getErrorMessage().contains ("is truncated: its audio data ends at sample 100000 (0:02.083) of the 200000"))
         << result.getErrorMessage();
 }
+// A FLAC reader fills what it cannot decode with silence and says nothing;
+// the stream running dry under the decoder gives the cut away.
+TEST (AudioInputTest, ACutFlacIsRefusedWhereverItEndsAndAWholeOneIsNot)
+{
+    ScratchDirectory scratch;
+    juce::FlacAudioFormat flac;
+    for (const int length : { 1, 4095, 4096, 4097, 50000 })
+    {
+        writeAudioFile (scratch.file ("whole.flac"), flac, makeTestSignal (2, length, 44100.0), 44100.0, 24);
+        const auto loaded = load (scratch.file ("whole.flac"));
+        EXPECT_TRUE (loaded.ok()) << length << ": " << loaded.error;
+    }
+
+    juce::MemoryBlock bytes;
+    scratch.file ("whole.flac").loadFileAsData (bytes);
+    for (const double kept : { 0.3, 0.6, 0.99 })
+    {
+        scratch.file ("cut.flac").replaceWithData (bytes.getData(), (size_t) (bytes.getSize() * kept));
+        const auto loaded = load (scratch.file ("cut.flac"));
+        EXPECT_FALSE (loaded.ok()) << kept;
+        EXPECT_TRUE (loaded.error.contains ("is truncated: its audio data ends at about sample")) << loaded.error;
+    }
+
+    scratch.file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() - 1);
+    EXPECT_FALSE (load (scratch.file ("cut.flac")).ok());
+}
 } // namespace
