@@ -1,6 +1,7 @@
 #include "tools/SonogramColumns.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -57,19 +58,25 @@ float levelAtBin (const std::vector<float>& decibels, double bin)
     return decibels[below] + (decibels[above] - decibels[below]) * fraction;
 }
 
+// The palette from black (the floor) through purple, red and orange to
+// pale yellow (0 dB), looked up rather than interpolated for every pixel.
 juce::Colour colourForLevel (float decibels)
 {
-    static const juce::ColourGradient palette = []
+    constexpr int steps = 1024;
+    static const std::vector<juce::Colour> palette = []
     {
         juce::ColourGradient g (juce::Colours::black, 0.0f, 0.0f, juce::Colour (0xfffff4b0), 1.0f, 0.0f, false);
         g.addColour (0.35, juce::Colour (0xff3b0f70));
         g.addColour (0.65, juce::Colour (0xffd0413e));
         g.addColour (0.85, juce::Colour (0xfffba40a));
-        return g;
+        std::vector<juce::Colour> table (steps + 1);
+        for (int i = 0; i <= steps; ++i)
+            table[(size_t) i] = g.getColourAtPosition ((double) i / steps);
+        return table;
     }();
 
     const auto position = juce::jlimit (0.0f, 1.0f, (decibels - SonogramColumns::floorDecibels) / -SonogramColumns::floorDecibels);
-    return palette.getColourAtPosition (position);
+    return palette[(size_t) std::lround (position * steps)];
 }
 } // namespace
 
@@ -89,6 +96,7 @@ SonogramColumns::SonogramColumns (juce::int64 lengthToUse, double rate, int widt
       decibels ((size_t) fftSize / 2 + 1),
       image (juce::Image::RGB, widthToUse, height, true)
 {
+    nextColumnEnd = windowEnd (0);
     for (int i = 0; i < fftSize; ++i)
     {
         window[(size_t) i] = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / fftSize);
@@ -110,18 +118,22 @@ void SonogramColumns::push (float sample)
 
     // The ring now holds exactly the window ending here; samples before the
     // start were never written and are still zero.
-    while (nextColumn < width && windowEnd (nextColumn) <= samplesSeen)
+    while (samplesSeen >= nextColumnEnd && nextColumn < width)
+    {
         drawColumn (nextColumn++);
+        nextColumnEnd = nextColumn < width ? windowEnd (nextColumn) : std::numeric_limits<juce::int64>::max();
+    }
 }
 
 void SonogramColumns::add (const juce::AudioBuffer<float>& audio, int numFrames)
 {
     const int channels = audio.getNumChannels();
+    const auto* const* data = audio.getArrayOfReadPointers();
     for (int i = 0; i < numFrames; ++i)
     {
         float mid = 0.0f;
         for (int c = 0; c < channels; ++c)
-            mid += audio.getSample (c, i) / (float) channels;
+            mid += data[c][i] / (float) channels;
         push (mid);
     }
 }
@@ -155,9 +167,10 @@ void SonogramColumns::drawColumn (int x)
 
     const double binsPerHertz = fftSize / sampleRate;
     const double hertzPerRow = shownFrequency (sampleRate) / height;
+    juce::Image::BitmapData pixels (image, x, 0, 1, height, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
     {
         const double frequency = (height - 1 - y + 0.5) * hertzPerRow;
-        image.setPixelAt (x, y, colourForLevel (levelAtBin (decibels, frequency * binsPerHertz)));
+        pixels.setPixelColour (0, y, colourForLevel (levelAtBin (decibels, frequency * binsPerHertz)));
     }
 }

@@ -47,5 +47,6 @@ private:
     std::vector<float> decibels;
     juce::int64 samplesSeen = 0;
     int nextColumn = 0;
+    juce::int64 nextColumnEnd = 0;
     juce::Image image;
 };
