@@ -51,7 +51,7 @@ void drawAxes (juce::Graphics& g, int panelLeft, int panelTop, int width, double
         g.drawText (frequencyLabel (f), panelLeft - SonogramPainter::axisWidth, y - 7, SonogramPainter::axisWidth - 8, 14,
                     juce::Justification::centredRight);
     }
-    g.drawText ("Hz", panelLeft - SonogramPainter::axisWidth, panelTop - 16, SonogramPainter::axisWidth - 8, 14,
+    g.drawText ("Hz", panelLeft - SonogramPainter::axisWidth, panelTop - 26, SonogramPainter::axisWidth - 8, 14,
                 juce::Justification::centredRight);
 
     const int axisTop = panelTop + SonogramPainter::panelHeight;
