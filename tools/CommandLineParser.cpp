@@ -178,7 +178,7 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
             continue;
         }
 
-        // "--rate=5" and "--rate 5" mean the same.
+        // "--rate=5" and "--rate 5" mean the same, as do "-j4" and "-j 4".
         auto flag = argument;
         juce::String value;
         bool hasValue = false;
@@ -186,6 +186,12 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
         {
             flag = argument.upToFirstOccurrenceOf ("=", false, false);
             value = argument.fromFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+        else if (! argument.startsWith ("--") && argument.length() > 2 && takesValue (argument.substring (0, 2)))
+        {
+            flag = argument.substring (0, 2);
+            value = argument.substring (2);
             hasValue = true;
         }
 

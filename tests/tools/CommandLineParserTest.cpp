@@ -137,6 +137,11 @@ TEST_F (CommandLineParserTest, TakesSeveralInputsAnOutputDirectoryAndJobs)
     EXPECT_EQ (result.options.outputDirectory, "renders");
     EXPECT_EQ (result.options.jobs, 3);
     EXPECT_EQ (parse ({ "a.wav" }).options.jobs, 0);
+
+    const auto attached = parse ({ "-j4", "-Orenders", "a.wav" });
+    ASSERT_TRUE (attached.ok()) << attached.error;
+    EXPECT_EQ (attached.options.jobs, 4);
+    EXPECT_EQ (attached.options.outputDirectory, "renders");
 }
 
 struct FormatCase
