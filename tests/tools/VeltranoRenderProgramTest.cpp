@@ -389,6 +389,25 @@ TEST (VeltranoRenderProgramTest, ABatchReportsEachFileAndSkipsTheOneThatFails)
     EXPECT_EQ (scratch.file ("out").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
+// Two takes of the same name would land on one output: the second is refused
+// before anything is written rather than silently replacing the first.
+TEST (VeltranoRenderProgramTest, ABatchNeverWritesOneOutputTwice)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    for (const auto* folder : { "day1", "day2", "out" })
+        scratch.file (folder).createDirectory();
+    writeAudioFile (scratch.file ("day1/take.wav"), wav, makeTestSignal (2, 3000, 48000.0), 48000.0, 16);
+    writeAudioFile (scratch.file ("day2/take.wav"), wav, makeTestSignal (2, 4000, 48000.0), 48000.0, 16);
+
+    const auto run = runProgram ({ path (scratch.file ("day1/take.wav")), path (scratch.file ("day2/take.wav")),
+                                   "-O", path (scratch.file ("out")) });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (isOneErrorLine (run.output));
+    EXPECT_TRUE (run.output.contains ("twice in one run")) << run.output;
+    EXPECT_EQ (readAudioFile (scratch.file ("out/take-veltrano.wav")).audio.getNumSamples(), 3000);
+}
+
 TEST (VeltranoRenderProgramTest, ListsThePresetsWithTheirValues)
 {
     const auto run = runProgram ({ "--list-presets" }, true);
