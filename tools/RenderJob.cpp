@@ -42,6 +42,16 @@ juce::String speedText (double audioSeconds, double wallSeconds)
     return ", " + TerminalProgress::multipleText (speed) + "x real time";
 }
 
+juce::String summaryLine (const RenderJob::Task& task, juce::int64 length, double sampleRate, double seconds,
+                          const juce::String& parameterSummary)
+{
+    juce::String line;
+    line << "Wrote " << task.output.getFullPathName() << " (" << juce::String (length) << " samples, stereo, "
+         << juce::String (sampleRate) << " Hz, " << task.format.description()
+         << speedText ((double) length / sampleRate, seconds) << "; " << parameterSummary << ")";
+    return line;
+}
+
 RenderJob::Outcome render (const RenderJob::Task& task, VeltranoAudioProcessor& processor,
                            const juce::String& parameterSummary, RenderJob::Progress& progress)
 {
@@ -99,10 +109,7 @@ RenderJob::Outcome render (const RenderJob::Task& task, VeltranoAudioProcessor& 
         return failure (finished.getErrorMessage());
 
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    juce::String report;
-    report << "Wrote " << task.output.getFullPathName() << " (" << juce::String (length) << " samples, stereo, "
-           << juce::String (sampleRate) << " Hz, " << task.format.description()
-           << speedText ((double) length / sampleRate, seconds) << "; " << parameterSummary << ")";
+    auto report = summaryLine (task, length, sampleRate, seconds, parameterSummary);
 
     if (painter)
     {
