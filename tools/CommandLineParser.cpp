@@ -1,5 +1,6 @@
 #include "tools/CommandLineParser.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 
 #include <charconv>
@@ -88,8 +89,59 @@ juce::String shapeWords (const juce::AudioProcessorValueTreeState& parameters)
 
 bool takesValue (const juce::String& flag)
 {
-    return findNumericOption (flag) != nullptr || flag == "--shape" || flag == "-o" || flag == "--output"
-        || flag == "--spectrogram";
+    for (const auto* option : { "--shape", "-o", "--output", "-O", "--output-dir", "--spectrogram", "--preset",
+                                "--format", "--bits", "-j", "--jobs" })
+        if (flag == option)
+            return true;
+    return findNumericOption (flag) != nullptr;
+}
+
+// Preset names have spaces; "deep-slow-sweep" saves quoting.
+const FactoryPreset* presetNamed (const juce::String& name)
+{
+    if (const auto* preset = findFactoryPreset (name.toRawUTF8()))
+        return preset;
+    return findFactoryPreset (name.replaceCharacters ("-_", "  ").toRawUTF8());
+}
+
+std::map<juce::String, float> valuesOf (const FactoryPreset& preset)
+{
+    return { { ParameterIds::shape, preset.shape }, { ParameterIds::rate, preset.rate }, { ParameterIds::depth, preset.depth },
+             { ParameterIds::dryWet, preset.dryWet }, { ParameterIds::volume, preset.volume } };
+}
+
+juce::String presetNames()
+{
+    juce::StringArray names;
+    for (const auto& preset : factoryPresets)
+        names.add (preset.name);
+    return names.joinIntoString (", ");
+}
+
+std::optional<int> parseJobs (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 4)
+        return std::nullopt;
+    const int jobs = text.getIntValue();
+    return jobs >= 1 ? std::optional<int> (jobs) : std::nullopt;
+}
+
+// Inputs and outputs that cannot go together, or an empty string.
+juce::String problemWithInputsAndOutputs (const RenderOptions& options)
+{
+    if (options.demo && ! options.inputPaths.isEmpty())
+        return "give either input files or --demo, not both";
+    if (! options.demo && options.inputPaths.isEmpty())
+        return "no input file given (try --demo, or --help)";
+    if (options.outputPath.isNotEmpty() && options.outputDirectory.isNotEmpty())
+        return "give either -o FILE or -O DIRECTORY, not both";
+
+    const auto inputs = juce::String (options.inputPaths.size());
+    if (options.inputPaths.size() > 1 && options.outputPath.isNotEmpty())
+        return "-o names one output file, but " + inputs + " inputs were given (use -O DIRECTORY)";
+    if (options.inputPaths.size() > 1 && options.spectrogramPath.isNotEmpty())
+        return "--spectrogram names one picture, but " + inputs + " inputs were given";
+    return {};
 }
 } // namespace
 
@@ -105,6 +157,8 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
     };
 
     bool optionsEnded = false;
+    std::optional<OutputFormat::Container> format;
+    std::optional<int> bitsPerSample;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -112,11 +166,9 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
 
         if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
         {
-            if (options.inputPath.isNotEmpty())
-                return fail ("only one input file can be given (got '" + options.inputPath + "' and '" + argument + "')");
             if (argument.isEmpty())
-                return fail ("the input file name is empty");
-            options.inputPath = argument;
+                return fail ("an input file name is empty");
+            options.inputPaths.add (argument);
             continue;
         }
 
@@ -126,7 +178,7 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
             continue;
         }
 
-        // "--rate=5" and "--rate 5" mean the same.
+        // "--rate=5" and "--rate 5" mean the same, as do "-j4" and "-j 4".
         auto flag = argument;
         juce::String value;
         bool hasValue = false;
@@ -136,6 +188,12 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
             value = argument.fromFirstOccurrenceOf ("=", false, false);
             hasValue = true;
         }
+        else if (! argument.startsWith ("--") && argument.length() > 2 && takesValue (argument.substring (0, 2)))
+        {
+            flag = argument.substring (0, 2);
+            value = argument.substring (2);
+            hasValue = true;
+        }
 
         if (! takesValue (flag))
         {
@@ -143,6 +201,10 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
                 return fail ("option " + flag + " takes no value");
             if (flag == "--help" || flag == "-h")
                 options.showHelp = true;
+            else if (flag == "--version" || flag == "-V")
+                options.showVersion = true;
+            else if (flag == "--list-presets")
+                options.listPresets = true;
             else if (flag == "--demo")
                 options.demo = true;
             else if (flag == "--force")
@@ -179,48 +241,141 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
                 return fail ("option --shape: '" + value + "' is not " + shapeWords (parameters));
             options.parameterValues[ParameterIds::shape] = *shape;
         }
+        else if (flag == "--preset")
+        {
+            const auto* preset = presetNamed (value);
+            if (preset == nullptr)
+                return fail ("option --preset: no preset named '" + value + "' (there are " + presetNames() + ")");
+            options.presetName = preset->name;
+        }
+        else if (flag == "--format")
+        {
+            const auto container = OutputFormat::containerNamed (value);
+            if (! container)
+                return fail ("option --format: '" + value + "' is not wav, flac or aiff");
+            format = *container;
+        }
+        else if (flag == "--bits")
+        {
+            const auto bits = OutputFormat::bitsNamed (value);
+            if (! bits)
+                return fail ("option --bits: '" + value + "' is not 16, 24 or 32f");
+            bitsPerSample = *bits;
+        }
+        else if (flag == "-j" || flag == "--jobs")
+        {
+            const auto jobs = parseJobs (value);
+            if (! jobs)
+                return fail ("option " + flag + ": '" + value + "' is not a number of files from 1 up");
+            options.jobs = *jobs;
+        }
         else
         {
             if (value.isEmpty())
-                return fail ("option " + flag + " needs a file name");
-            (flag == "--spectrogram" ? options.spectrogramPath : options.outputPath) = value;
+                return fail ("option " + flag + " needs a " + (flag == "-O" || flag == "--output-dir" ? "directory" : "file") + " name");
+            if (flag == "--spectrogram")
+                options.spectrogramPath = value;
+            else if (flag == "-O" || flag == "--output-dir")
+                options.outputDirectory = value;
+            else
+                options.outputPath = value;
         }
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return result;
 
-    if (options.demo && options.inputPath.isNotEmpty())
-        return fail ("give either an input file or --demo, not both");
-    if (! options.demo && options.inputPath.isEmpty())
-        return fail ("no input file given (try --demo, or --help)");
+    if (const auto problem = problemWithInputsAndOutputs (options); problem.isNotEmpty())
+        return fail (problem);
+
+    // Without --format, an output file's extension says what it should be.
+    if (! format && options.outputPath.isNotEmpty())
+        format = OutputFormat::containerForFile (options.outputPath);
+    options.format.container = format.value_or (OutputFormat::Container::wav);
+    options.format.bitsPerSample = bitsPerSample.value_or (OutputFormat::defaultBitsFor (options.format.container));
+    if (! OutputFormat::canHold (options.format.container, options.format.bitsPerSample))
+        return fail (options.format.containerName() + " cannot hold 32-bit float samples (use --bits 16 or 24)");
+
+    // The preset gives every parameter a value; options given on the command
+    // line win over it wherever they stand.
+    if (const auto* preset = presetNamed (options.presetName))
+        for (const auto& [id, presetValue] : valuesOf (*preset))
+            options.parameterValues.try_emplace (id, presetValue);
 
     return result;
 }
 
 juce::String CommandLineParser::usage()
 {
-    return "Usage: veltrano-render [options] INPUT\n"
-           "       veltrano-render --demo [options]\n"
+    return "Usage: veltrano-render [OPTION]... INPUT...\n"
+           "  or:  veltrano-render --demo [OPTION]...\n"
+           "Render audio files through the Veltrano vibrato, without a host.\n"
            "\n"
-           "Renders an audio file (WAV, AIFF or FLAC, mono or stereo) through the Veltrano\n"
-           "vibrato and writes a stereo 32-bit float WAV at the input's sample rate.\n"
+           "Each INPUT (WAV, AIFF or FLAC, mono or stereo) is streamed through the same\n"
+           "processor the plug-in uses and written as a stereo file at its own sample\n"
+           "rate, by default a 32-bit float WAV, which holds the processor's output to\n"
+           "the bit. Memory use does not grow with the length of a file.\n"
            "\n"
            "Parameters, in the units the plug-in shows (default in brackets):\n"
-           "  --shape sine|square    LFO shape [sine]\n"
-           "  --rate HZ              LFO rate, 0.1 to 10000 [0.1]\n"
-           "  --depth PERCENT        vibrato depth, 0 to 100 [0]\n"
-           "  --dry-wet PERCENT      share of the vibrato signal, 0 to 100 [100]\n"
-           "  --volume DB            output volume, -12 to 12 [0]\n"
+           "      --shape=sine|square  LFO shape [sine]\n"
+           "      --rate=HZ            LFO rate, 0.1 to 10000 [0.1]\n"
+           "      --depth=PERCENT      vibrato depth, 0 to 100 [0]\n"
+           "      --dry-wet=PERCENT    share of the vibrato signal, 0 to 100 [100]\n"
+           "      --volume=DB          output volume, -12 to 12 [0]\n"
+           "      --preset=NAME        start from a factory preset's five values; any of\n"
+           "                           the options above, wherever it stands on the\n"
+           "                           command line, overrides the preset's value.\n"
+           "                           Names ignore case; '-' may stand for a space\n"
+           "      --list-presets       list the factory presets and their values\n"
            "\n"
-           "Files:\n"
-           "  -o, --output FILE      output WAV [INPUT's name + \"-veltrano.wav\",\n"
-           "                         or veltrano-demo.wav with --demo]\n"
-           "  --spectrogram FILE     also draw input and output spectrograms to a PNG\n"
-           "  --force                replace existing output files (never the input)\n"
-           "  --demo                 render a built-in 4 s chord instead of a file; unless\n"
-           "                         given, rate is 5 Hz and depth 3 % for it\n"
-           "  -h, --help             show this help\n"
+           "Output:\n"
+           "  -o, --output=FILE        output file, for a single INPUT [INPUT's name +\n"
+           "                           \"-veltrano\" and the format's extension, next to\n"
+           "                           the input; veltrano-demo.wav with --demo]\n"
+           "  -O, --output-dir=DIR     write every output into DIR, named as above\n"
+           "      --format=wav|flac|aiff\n"
+           "                           container [wav, or what -o's extension says]\n"
+           "      --bits=16|24|32f     sample format: 16 or 24 bits with TPDF dither, or\n"
+           "                           32-bit float (WAV only) [32f for WAV, 24 for FLAC\n"
+           "                           and AIFF]. WAV outputs past 4 GB become RF64\n"
+           "      --spectrogram=FILE   also draw input and output spectrograms, with\n"
+           "                           frequency and time axes, to a PNG (one INPUT only)\n"
+           "      --force              replace existing output files (never an input)\n"
            "\n"
-           "The output has the input's length: the effect has no tail.\n";
+           "Running:\n"
+           "  -j, --jobs=N             render N files at once [one per CPU core]\n"
+           "      --demo               render a built-in 4 s chord instead of a file;\n"
+           "                           unless given, rate is 5 Hz and depth 3 % for it\n"
+           "  -h, --help               display this help and exit\n"
+           "  -V, --version            output version information and exit\n"
+           "\n"
+           "A value may follow its option after '=' or as the next argument; '--' ends\n"
+           "the options. The output has the input's length: the effect has no tail.\n"
+           "Outputs are written through a temporary file and synced before they take\n"
+           "their name, so a failure never leaves a half-written file. With several\n"
+           "inputs, each finished file gets one line on standard output; a file that\n"
+           "fails is reported on standard error and skipped, and the others go on. A\n"
+           "progress bar with the speed as a multiple of real time and the time left\n"
+           "is drawn on standard error when it is a terminal.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  every file was rendered\n"
+           "  1  a file could not be read, rendered or written\n"
+           "  2  the command line is wrong\n";
+}
+
+juce::String CommandLineParser::version()
+{
+    return juce::String ("veltrano-render ") + VELTRANO_VERSION + "\n";
+}
+
+juce::String CommandLineParser::presetList()
+{
+    juce::String text;
+    text << juce::String ("Preset").paddedRight (' ', 18) << "Shape   Rate (Hz)  Depth (%)  Dry/wet (%)  Volume (dB)\n";
+    for (const auto& preset : factoryPresets)
+        text << juce::String (preset.name).paddedRight (' ', 18) << (preset.shape >= 0.5f ? "square" : "sine  ")
+             << juce::String::formatted ("  %9g  %9g  %11g  %11g\n", (double) preset.rate, (double) preset.depth,
+                                         (double) preset.dryWet, (double) preset.volume);
+    return text;
 }

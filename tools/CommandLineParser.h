@@ -23,4 +23,6 @@ public:
                          const juce::AudioProcessorValueTreeState& parameters);
 
     static juce::String usage();
+    static juce::String version();        // "veltrano-render X.Y.Z", the project's version
+    static juce::String presetList();     // the factory presets, one a line, with their values
 };

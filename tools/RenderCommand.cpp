@@ -2,38 +2,21 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
+#include "tools/BatchRunner.h"
 #include "tools/CommandLineParser.h"
 #include "tools/DemoSignal.h"
-#include "tools/InputLoader.h"
 #include "tools/OfflineRenderer.h"
 #include "tools/SafeFileWriter.h"
-#include "tools/SonogramPainter.h"
-#include "tools/TerminalProgress.h"
 
 #include <new>
+#include <thread>
 
 namespace
 {
 constexpr const char* programName = "veltrano-render";
 
-struct Signal
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    juce::String error;
-};
-
-Signal loadSignal (const RenderOptions& options, const juce::File& input)
-{
-    if (options.demo)
-        return { DemoSignal::make(), DemoSignal::sampleRate, {} };
-
-    auto loaded = InputLoader::load (input);
-    return { std::move (loaded.audio), loaded.sampleRate, loaded.error };
-}
-
 // The demo should show a vibrato even when run without parameters; anything
-// given on the command line still wins.
+// given on the command line (or by a preset) still wins.
 std::map<juce::String, float> parameterValuesFor (const RenderOptions& options)
 {
     auto values = options.parameterValues;
@@ -45,33 +28,6 @@ std::map<juce::String, float> parameterValuesFor (const RenderOptions& options)
     return values;
 }
 
-juce::Result encodeWav (const juce::AudioBuffer<float>& audio, double sampleRate, juce::MemoryBlock& bytes)
-{
-    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
-    juce::WavAudioFormat wav;
-
-    // 32 bits makes JUCE write IEEE float samples: the processor's output
-    // lands in the file unchanged.
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot create a WAV writer at " + juce::String (sampleRate) + " Hz");
-    stream.release();
-
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-        return juce::Result::fail ("encoding the WAV data failed");
-    return juce::Result::ok();
-}
-
-juce::Result encodePng (const juce::Image& image, juce::MemoryBlock& bytes)
-{
-    juce::MemoryOutputStream stream (bytes, false);
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, stream))
-        return juce::Result::fail ("encoding the spectrogram PNG failed");
-    return juce::Result::ok();
-}
-
 juce::String parameterSummary (VeltranoAudioProcessor& processor)
 {
     juce::StringArray parts;
@@ -80,81 +36,101 @@ juce::String parameterSummary (VeltranoAudioProcessor& processor)
     return parts.joinIntoString (", ");
 }
 
-int runParsed (const RenderOptions& options, VeltranoAudioProcessor& processor, std::ostream& out, std::ostream& err, bool showProgress)
+// Refuses, before any work, a target that would replace an input, another
+// file of this run, or (without --force) an existing file.
+juce::String refusalFor (const juce::File& target, const juce::Array<juce::File>& protectedFiles,
+                         const juce::Array<juce::File>& claimed, bool force)
 {
-    auto fail = [&err] (const juce::String& message)
+    for (const auto& other : claimed)
+        if (SafeFileWriter::isSameFile (target, other))
+            return "refusing to write '" + target.getFullPathName() + "' twice in one run (inputs with the same name?)";
+
+    const auto check = SafeFileWriter::checkTarget (target, protectedFiles, force);
+    return check.failed() ? check.getErrorMessage() : juce::String();
+}
+
+std::vector<BatchRunner::Entry> planEntries (const RenderOptions& options, const juce::File& workingDirectory)
+{
+    juce::Array<juce::File> inputs;
+    for (const auto& path : options.inputPaths)
+        inputs.add (workingDirectory.getChildFile (path));
+
+    const auto outputDirectory = options.outputDirectory.isNotEmpty() ? workingDirectory.getChildFile (options.outputDirectory)
+                                                                      : juce::File();
+    juce::Array<juce::File> claimed;
+    std::vector<BatchRunner::Entry> entries;
+
+    const int count = options.demo ? 1 : inputs.size();
+    for (int i = 0; i < count; ++i)
     {
-        err << programName << ": " << message << "\n";
-        return RenderCommand::failed;
+        BatchRunner::Entry entry;
+        auto& task = entry.task;
+        task.demo = options.demo;
+        task.input = options.demo ? juce::File() : inputs[i];
+        task.output = options.outputPath.isNotEmpty()
+                          ? workingDirectory.getChildFile (options.outputPath)
+                          : RenderCommand::defaultOutputFor (options.demo ? juce::String() : options.inputPaths[i], options,
+                                                             workingDirectory);
+        task.format = options.format;
+        task.replaceExisting = options.force;
+        if (options.spectrogramPath.isNotEmpty())
+            task.spectrogram = workingDirectory.getChildFile (options.spectrogramPath);
+        entry.label = options.demo ? juce::String ("demo") : task.input.getFileName();
+
+        if (outputDirectory != juce::File() && ! outputDirectory.isDirectory())
+            entry.refusal = "the output directory '" + outputDirectory.getFullPathName() + "' does not exist";
+        else
+            entry.refusal = refusalFor (task.output, inputs, claimed, options.force);
+
+        claimed.add (task.output);
+        if (entry.refusal.isEmpty() && task.spectrogram != juce::File())
+            entry.refusal = refusalFor (task.spectrogram, inputs, claimed, options.force);
+        claimed.add (task.spectrogram);
+
+        entries.push_back (std::move (entry));
+    }
+    return entries;
+}
+
+int runParsed (const RenderOptions& options, VeltranoAudioProcessor& parametersShown, std::ostream& out, std::ostream& err,
+               bool showProgress)
+{
+    const auto values = parameterValuesFor (options);
+    OfflineRenderer::setParameters (parametersShown, values);
+
+    const auto entries = planEntries (options, juce::File::getCurrentWorkingDirectory());
+    const int jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+
+    // Each file gets a fresh processor, as if rendered on its own.
+    const auto makeProcessor = [&values]
+    {
+        auto processor = std::make_unique<VeltranoAudioProcessor>();
+        OfflineRenderer::setParameters (*processor, values);
+        return processor;
     };
 
-    const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
-    const auto input = options.demo ? juce::File() : workingDirectory.getChildFile (options.inputPath);
-    const auto output = options.outputPath.isNotEmpty() ? workingDirectory.getChildFile (options.outputPath)
-                                                        : RenderCommand::defaultOutputFor (options, workingDirectory);
-    const bool wantsSpectrogram = options.spectrogramPath.isNotEmpty();
-    const auto spectrogram = wantsSpectrogram ? workingDirectory.getChildFile (options.spectrogramPath) : juce::File();
+    const int failures = BatchRunner::run (entries, jobs, makeProcessor, parameterSummary (parametersShown), out, err, showProgress);
 
-    // Refuse before the work, not after it.
-    juce::Array<juce::File> protectedFiles;
-    if (! options.demo)
-        protectedFiles.add (input);
+    if (entries.size() > 1)
+        out << "Rendered " << (int) entries.size() - failures << " of " << (int) entries.size() << " files"
+            << (failures > 0 ? "; " + juce::String (failures) + " failed" : juce::String()) << "\n";
 
-    if (const auto check = SafeFileWriter::checkTarget (output, protectedFiles, options.force); check.failed())
-        return fail (check.getErrorMessage());
-
-    if (wantsSpectrogram)
-    {
-        protectedFiles.add (output);
-        if (const auto check = SafeFileWriter::checkTarget (spectrogram, protectedFiles, options.force); check.failed())
-            return fail (check.getErrorMessage());
-    }
-
-    const auto signal = loadSignal (options, input);
-    if (signal.error.isNotEmpty())
-        return fail (signal.error);
-
-    OfflineRenderer::setParameters (processor, parameterValuesFor (options));
-
-    TerminalProgress progress (err, showProgress);
-    const auto rendered = OfflineRenderer::render (processor, signal.audio, signal.sampleRate,
-                                                   [&progress] (double done) { progress.update (done); });
-    progress.finish();
-
-    // Encode everything before writing anything, so a failed encoding leaves
-    // no file behind at all.
-    juce::MemoryBlock wavBytes, pngBytes;
-    if (const auto encoded = encodeWav (rendered, signal.sampleRate, wavBytes); encoded.failed())
-        return fail (encoded.getErrorMessage());
-
-    if (wantsSpectrogram)
-        if (const auto encoded = encodePng (SonogramPainter::paint (signal.audio, rendered, signal.sampleRate), pngBytes); encoded.failed())
-            return fail (encoded.getErrorMessage());
-
-    if (const auto written = SafeFileWriter::write (output, wavBytes, options.force); written.failed())
-        return fail (written.getErrorMessage());
-
-    out << "Wrote " << output.getFullPathName() << " (" << rendered.getNumSamples() << " samples, stereo, "
-        << signal.sampleRate << " Hz, 32-bit float; " << parameterSummary (processor) << ")\n";
-
-    if (wantsSpectrogram)
-    {
-        if (const auto written = SafeFileWriter::write (spectrogram, pngBytes, options.force); written.failed())
-            return fail (written.getErrorMessage());
-        out << "Wrote " << spectrogram.getFullPathName() << " (spectrograms: input left, output right)\n";
-    }
-
-    return RenderCommand::success;
+    return failures == 0 ? RenderCommand::success : RenderCommand::failed;
 }
 } // namespace
 
-juce::File RenderCommand::defaultOutputFor (const RenderOptions& options, const juce::File& workingDirectory)
+juce::File RenderCommand::defaultOutputFor (const juce::String& inputPath, const RenderOptions& options,
+                                            const juce::File& workingDirectory)
 {
+    const auto extension = options.format.extension();
+    const auto directory = options.outputDirectory.isNotEmpty() ? workingDirectory.getChildFile (options.outputDirectory)
+                                                                : juce::File();
     if (options.demo)
-        return workingDirectory.getChildFile ("veltrano-demo.wav");
+        return (directory != juce::File() ? directory : workingDirectory).getChildFile ("veltrano-demo" + extension);
 
-    const auto input = workingDirectory.getChildFile (options.inputPath);
-    return input.getSiblingFile (input.getFileNameWithoutExtension() + "-veltrano.wav");
+    const auto input = workingDirectory.getChildFile (inputPath);
+    const auto name = input.getFileNameWithoutExtension() + "-veltrano" + extension;
+    return directory != juce::File() ? directory.getChildFile (name) : input.getSiblingFile (name);
 }
 
 int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool showProgress)
@@ -176,12 +152,22 @@ int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, s
             out << CommandLineParser::usage();
             return success;
         }
+        if (parsed.options.showVersion)
+        {
+            out << CommandLineParser::version();
+            return success;
+        }
+        if (parsed.options.listPresets)
+        {
+            out << CommandLineParser::presetList();
+            return success;
+        }
 
         return runParsed (parsed.options, processor, out, err, showProgress);
     }
     catch (const std::bad_alloc&)
     {
-        err << programName << ": not enough memory for this file\n";
+        err << programName << ": not enough memory\n";
         return failed;
     }
 }

@@ -23,7 +23,11 @@ public:
                     std::ostream& err,
                     bool showProgress);
 
-    // Where the WAV goes when -o is not given: next to the input as
-    // NAME-veltrano.wav, or veltrano-demo.wav in the working directory.
-    static juce::File defaultOutputFor (const RenderOptions& options, const juce::File& workingDirectory);
+    // Where an input's output goes when -o is not given: in outputDirectory
+    // (or, if that is empty, next to the input) as NAME-veltrano plus the
+    // format's extension; veltrano-demo.wav (or .flac, .aiff) in the working
+    // directory for the demo.
+    static juce::File defaultOutputFor (const juce::String& inputPath,
+                                        const RenderOptions& options,
+                                        const juce::File& workingDirectory);
 };

@@ -5,18 +5,39 @@ ShortReadWatchingStream::ShortReadWatchingStream (std::unique_ptr<juce::InputStr
 {
 }
 
+void ShortReadWatchingStream::forgetShortReads() noexcept
+{
+    shortRead = false;
+    askedAtEnd = false;
+    shortReadEnd = -1;
+    lastSeek = -1;
+}
+
 juce::int64 ShortReadWatchingStream::getTotalLength() { return source->getTotalLength(); }
 
-bool ShortReadWatchingStream::isExhausted() { return source->isExhausted(); }
+bool ShortReadWatchingStream::isExhausted()
+{
+    const bool exhausted = source->isExhausted();
+    askedAtEnd = askedAtEnd || exhausted;
+    return exhausted;
+}
 
 int ShortReadWatchingStream::read (void* destBuffer, int maxBytesToRead)
 {
     const int got = source->read (destBuffer, maxBytesToRead);
-    if (got < maxBytesToRead)
+    if (got < maxBytesToRead && ! shortRead)
+    {
         shortRead = true;
+        shortReadEnd = source->getPosition();
+    }
     return got;
 }
 
 juce::int64 ShortReadWatchingStream::getPosition() { return source->getPosition(); }
 
-bool ShortReadWatchingStream::setPosition (juce::int64 newPosition) { return source->setPosition (newPosition); }
+bool ShortReadWatchingStream::setPosition (juce::int64 newPosition)
+{
+    if (! shortRead)
+        lastSeek = newPosition;
+    return source->setPosition (newPosition);
+}

@@ -1,6 +1,9 @@
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 #include "tools/CommandLineParser.h"
+
+#include "tools/OutputFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,7 @@ TEST_F (CommandLineParserTest, AcceptsValuesInHostUnitsUpToTheRangeEnds)
         const auto result = parse (c.arguments);
         ASSERT_TRUE (result.ok()) << c.arguments.front() << ": " << result.error;
         EXPECT_EQ (result.options.parameterValues, c.values) << c.arguments.front();
-        EXPECT_EQ (result.options.inputPath, juce::String (c.input));
+        EXPECT_EQ (result.options.inputPaths, juce::StringArray { juce::String (c.input) });
     }
 }
 
@@ -65,7 +68,7 @@ TEST_F (CommandLineParserTest, ReadsFilesAndSwitches)
     EXPECT_TRUE (result.options.force);
     EXPECT_EQ (result.options.outputPath, "out.wav");
     EXPECT_EQ (result.options.spectrogramPath, "pic.png");
-    EXPECT_TRUE (result.options.inputPath.isEmpty());
+    EXPECT_TRUE (result.options.inputPaths.isEmpty());
 
     const auto help = parse ({ "--help" });
     ASSERT_TRUE (help.ok()) << help.error;
@@ -104,8 +107,18 @@ TEST_F (CommandLineParserTest, RejectsBadCommandLinesWithAMessageNamingTheProble
         { { "--force=yes", "in.wav" }, "option --force takes no value" },
         { { "-o", "", "in.wav" }, "option -o needs a file name" },
         { {}, "no input file given" },
-        { { "--demo", "in.wav" }, "either an input file or --demo" },
-        { { "a.wav", "b.wav" }, "only one input file" },
+        { { "--demo", "in.wav" }, "either input files or --demo" },
+        { { "a.wav", "b.wav", "-o", "out.wav" }, "-o names one output file, but 2 inputs were given" },
+        { { "a.wav", "b.wav", "--spectrogram", "p.png" }, "--spectrogram names one picture" },
+        { { "a.wav", "-o", "x.wav", "-O", "dir" }, "either -o FILE or -O DIRECTORY" },
+        { { "-O", "", "a.wav" }, "option -O needs a directory name" },
+        { { "--format", "mp3", "a.wav" }, "'mp3' is not wav, flac or aiff" },
+        { { "--bits", "20", "a.wav" }, "'20' is not 16, 24 or 32f" },
+        { { "--format", "flac", "--bits", "32f", "a.wav" }, "FLAC cannot hold 32-bit float" },
+        { { "-o", "out.aiff", "--bits", "32f", "a.wav" }, "AIFF cannot hold 32-bit float" },
+        { { "-j", "0", "a.wav" }, "'0' is not a number of files" },
+        { { "--jobs=two", "a.wav" }, "'two' is not a number of files" },
+        { { "--preset", "Nope", "a.wav" }, "no preset named 'Nope' (there are Gentle Vocal, Classic Vibrato" },
     };
 
     for (const auto& c : cases)
@@ -115,5 +128,72 @@ TEST_F (CommandLineParserTest, RejectsBadCommandLinesWithAMessageNamingTheProble
         EXPECT_TRUE (result.error.contains (c.expectedText)) << "got: " << result.error;
         EXPECT_FALSE (result.error.containsChar ('\n')) << result.error;
     }
+}
+TEST_F (CommandLineParserTest, TakesSeveralInputsAnOutputDirectoryAndJobs)
+{
+    const auto result = parse ({ "a.wav", "-O", "renders", "b.flac", "--jobs=3", "c.aiff" });
+    ASSERT_TRUE (result.ok()) << result.error;
+    EXPECT_EQ (result.options.inputPaths, juce::StringArray ({ "a.wav", "b.flac", "c.aiff" }));
+    EXPECT_EQ (result.options.outputDirectory, "renders");
+    EXPECT_EQ (result.options.jobs, 3);
+    EXPECT_EQ (parse ({ "a.wav" }).options.jobs, 0);
+
+    const auto attached = parse ({ "-j4", "-Orenders", "a.wav" });
+    ASSERT_TRUE (attached.ok()) << attached.error;
+    EXPECT_EQ (attached.options.jobs, 4);
+    EXPECT_EQ (attached.options.outputDirectory, "renders");
+}
+
+struct FormatCase
+{
+    std::vector<const char*> arguments;
+    OutputFormat::Container container;
+    int bits;
+};
+
+TEST_F (CommandLineParserTest, OutputFormatComesFromTheOptionsThenTheOutputNameThenTheDefault)
+{
+    using C = OutputFormat::Container;
+    const std::vector<FormatCase> cases = {
+        { { "a.wav" }, C::wav, 32 },
+        { { "a.wav", "--bits", "16" }, C::wav, 16 },
+        { { "a.wav", "--format", "FLAC" }, C::flac, 24 },
+        { { "a.wav", "--format=aiff", "--bits=16" }, C::aiff, 16 },
+        { { "a.wav", "-o", "out.flac" }, C::flac, 24 },
+        { { "a.wav", "-o", "out.AIF" }, C::aiff, 24 },
+        { { "a.wav", "-o", "out.raw" }, C::wav, 32 },
+        { { "a.wav", "-o", "out.flac", "--format", "wav" }, C::wav, 32 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = parse (c.arguments);
+        ASSERT_TRUE (result.ok()) << result.error;
+        EXPECT_EQ (result.options.format.container, c.container) << c.arguments.back();
+        EXPECT_EQ (result.options.format.bitsPerSample, c.bits) << c.arguments.back();
+    }
+}
+
+TEST_F (CommandLineParserTest, APresetSetsAllFiveValuesAndExplicitOptionsWinWhereverTheyStand)
+{
+    using namespace ParameterIds;
+    const auto& preset = *findFactoryPreset ("Leslie Fast");
+    const std::map<juce::String, float> fromPreset = {
+        { shape, preset.shape }, { rate, preset.rate }, { depth, preset.depth }, { dryWet, preset.dryWet }, { volume, preset.volume }
+    };
+
+    for (const auto& arguments : { std::vector<const char*> { "--preset", "leslie fast", "a.wav" },
+                                   std::vector<const char*> { "--preset=LESLIE-FAST", "a.wav" } })
+    {
+        const auto result = parse (arguments);
+        ASSERT_TRUE (result.ok()) << result.error;
+        EXPECT_EQ (result.options.parameterValues, fromPreset);
+        EXPECT_EQ (result.options.presetName, "Leslie Fast");
+    }
+
+    auto expected = fromPreset;
+    expected[rate] = 3.0f;
+    expected[volume] = -1.0f;
+    EXPECT_EQ (parse ({ "--rate", "3", "--preset", "Leslie Fast", "--volume", "-1", "a.wav" }).options.parameterValues, expected);
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "processor/VeltranoAudioProcessor.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/OfflineRenderer.h"
+#include "tools/SonogramColumns.h"
 #include "tools/SonogramPainter.h"
 
 namespace
@@ -77,5 +78,67 @@ TEST (SonogramPainterTest, PanelsSitSideBySideAtAboutOneHundredSixtyColumnsASeco
     EXPECT_GT (picture.getHeight(), SonogramPainter::panelHeight);
     EXPECT_EQ (SonogramPainter::panelWidthFor (10, sampleRate), 256);
     EXPECT_EQ (SonogramPainter::panelWidthFor (48000 * 3600, sampleRate), 1600);
+}
+// Columns are drawn as their windows fill, whatever pieces the signal comes
+// in; a fault in the window ring shows as a panel that depends on them.
+TEST (SonogramPainterTest, APanelBuiltPieceByPieceEqualsOneBuiltAtOnce)
+{
+    auto signal = sine (1000.0, 1.3);
+    juce::Random noise (7);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        signal.addSample (0, i, 0.1f * (noise.nextFloat() - 0.5f));
+
+    const auto whole = SonogramPainter::paintPanel (signal, sampleRate, 300);
+
+    for (const int piece : { 512, 4097, 100000 })
+    {
+        SonogramColumns columns (signal.getNumSamples(), sampleRate, 300);
+        for (int start = 0; start < signal.getNumSamples(); start += piece)
+        {
+            const int count = std::min (piece, signal.getNumSamples() - start);
+            float* channels[] = { signal.getWritePointer (0, start), signal.getWritePointer (1, start) };
+            columns.add (juce::AudioBuffer<float> (channels, 2, count), count);
+        }
+        const auto panel = columns.finish();
+
+        int differing = 0;
+        for (int y = 0; y < panel.getHeight(); ++y)
+            for (int x = 0; x < panel.getWidth(); ++x)
+                differing += panel.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "pieces of " << piece;
+    }
+}
+
+bool hasLabelPixels (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (picture.getPixelAt (x, y).getPerceivedBrightness() > 0.5f)
+                return true;
+    return false;
+}
+
+TEST (SonogramPainterTest, PanelsCarryFrequencyAndTimeAxes)
+{
+    const auto input = sine (1000.0, 2.0);
+    const auto picture = SonogramPainter::paint (input, input, sampleRate);
+    const int width = SonogramPainter::panelWidthFor (input.getNumSamples(), sampleRate);
+    const int panelLeft = SonogramPainter::margin + SonogramPainter::axisWidth;
+    const int panelTop = SonogramPainter::titleHeight;
+
+    // Labels at the top and bottom of the frequency axis, and under the time axis.
+    EXPECT_TRUE (hasLabelPixels (picture, { panelLeft - SonogramPainter::axisWidth, panelTop + SonogramPainter::panelHeight - 10,
+                                            SonogramPainter::axisWidth, 12 }));
+    EXPECT_TRUE (hasLabelPixels (picture, { panelLeft - SonogramPainter::axisWidth, panelTop, SonogramPainter::axisWidth, 10 }));
+    EXPECT_TRUE (hasLabelPixels (picture, { panelLeft, panelTop + SonogramPainter::panelHeight + 2, width,
+                                            SonogramPainter::timeAxisHeight - 2 }));
+    // Between the panels' tick labels there is only background.
+    EXPECT_FALSE (hasLabelPixels (picture, { panelLeft - SonogramPainter::axisWidth, panelTop + 60, 10, 40 }));
+
+    const struct { double seconds, step; } ticks[] = {
+        { 1.0, 0.2 }, { 4.0, 0.5 }, { 300.0, 60.0 }, { 900.0, 120.0 }, { 3.0 * 3600.0, 1800.0 }, { 100000.0, 14400.0 },
+    };
+    for (const auto& t : ticks)
+        EXPECT_EQ (SonogramPainter::timeTickStep (t.seconds), t.step) << t.seconds;
 }
 } // namespace

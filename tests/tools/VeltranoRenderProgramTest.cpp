@@ -1,8 +1,10 @@
 // Runs the built veltrano-render program as a user would, in a scratch
 // directory, and checks its files, exit codes and messages.
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/DemoSignal.h"
+#include "tools/OfflineRenderer.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -235,7 +237,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     const Case cases[] = {
         { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
         { { path (scratch.file ("in.wav")), "-o", path (locked.getChildFile ("out.wav")) }, "cannot create a file in", true },
-        { { path (scratch.file ("cut.wav")), "-o", path (scratch.file ("out.wav")), "--force" }, "is truncated", false },
+        { { path (scratch.file ("cut.wav")), "-o", path (scratch.file ("out.wav")), "--force" }, "is truncated: its audio data ends at sample 1975", false },
     };
 
     ASSERT_EQ (chmod (path (locked).toRawUTF8(), 0555), 0);
@@ -270,7 +272,148 @@ TEST (VeltranoRenderProgramTest, HelpListsTheOptionsOnStdout)
 {
     const auto run = runProgram ({ "--help" }, true);
     EXPECT_EQ (run.exitCode, 0);
-    for (const auto* option : { "--rate", "--depth", "--dry-wet", "--volume", "--shape", "--output", "--spectrogram", "--force", "--demo" })
+    for (const auto* option : { "--rate", "--depth", "--dry-wet", "--volume", "--shape", "--output", "--spectrogram", "--force", "--demo",
+                                "--preset", "--list-presets", "--format", "--bits", "--output-dir", "--jobs", "--version" })
         EXPECT_TRUE (run.output.contains (option)) << option;
+    EXPECT_TRUE (run.output.startsWith ("Usage: veltrano-render "));
+
+    const auto version = runProgram ({ "--version" }, true);
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output, "veltrano-render " VELTRANO_VERSION "\n");
+}
+
+// The streamed program against the whole-file render, on lengths around the
+// block and chunk sizes, from a 24-bit file as most recordings are.
+TEST (VeltranoRenderProgramTest, StreamedFilesEqualTheWholeFileRenderBitForBit)
+{
+    const double sampleRate = 48000.0;
+    const std::map<juce::String, float> settings = { { ParameterIds::rate, 5.0f }, { ParameterIds::depth, 50.0f } };
+    constexpr int chunk = OfflineRenderer::chunkSize;
+
+    for (const int length : { 1, 513, chunk + 1, 3 * chunk + 777 })
+    {
+        SCOPED_TRACE (length);
+        ScratchDirectory scratch;
+        juce::WavAudioFormat wav;
+        writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, length, sampleRate), sampleRate, 24);
+
+        const auto run = runProgram ({ path (scratch.file ("in.wav")), "-o", path (scratch.file ("out.wav")), "--rate", "5", "--depth", "50" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto decoded = readAudioFile (scratch.file ("in.wav"));
+        EXPECT_TRUE (sameBits (readAudioFile (scratch.file ("out.wav")).audio, renderLikeAHost (decoded.audio, sampleRate, settings)));
+    }
+}
+
+struct OutputCase
+{
+    juce::StringArray arguments;
+    const char* expectedName;
+    int bits;
+    const char* summary;
+};
+
+TEST (VeltranoRenderProgramTest, WritesWavFlacAndAiffAtTheChosenResolution)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    const double sampleRate = 44100.0;
+    writeAudioFile (scratch.file ("take.wav"), wav, makeTestSignal (2, 30000, sampleRate), sampleRate, 24);
+    const auto expected = renderLikeAHost (readAudioFile (scratch.file ("take.wav")).audio, sampleRate, {});
+
+    const OutputCase cases[] = {
+        { { "--format", "flac" }, "take-veltrano.flac", 24, "24-bit FLAC, TPDF dither" },
+        { { "--format", "aiff", "--bits", "16" }, "take-veltrano.aiff", 16, "16-bit AIFF, TPDF dither" },
+        { { "--bits", "16" }, "take-veltrano.wav", 16, "16-bit WAV, TPDF dither" },
+        { { "-o", path (scratch.file ("named.flac")), "--bits", "16" }, "named.flac", 16, "16-bit FLAC" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expectedName);
+        auto arguments = c.arguments;
+        arguments.add (path (scratch.file ("take.wav")));
+        const auto run = runProgram (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (c.summary)) << run.output;
+
+        const auto written = readAudioFile (scratch.file (c.expectedName));
+        EXPECT_EQ (written.bitsPerSample, c.bits);
+        ASSERT_EQ (written.audio.getNumSamples(), expected.getNumSamples());
+        const double step = std::ldexp (1.0, -(c.bits - 1));
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs ((double) written.audio.getSample (ch, i) - expected.getSample (ch, i)) / step);
+        EXPECT_LE (worst, 1.5);
+    }
+}
+
+TEST (VeltranoRenderProgramTest, ABatchReportsEachFileAndSkipsTheOneThatFails)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    writeAudioFile (scratch.file ("a.wav"), wav, makeTestSignal (2, 5000, 48000.0), 48000.0, 16);
+    writeAudioFile (scratch.file ("c.flac"), flac, makeTestSignal (1, 7000, 44100.0), 44100.0, 24);
+    scratch.file ("b.wav").replaceWithText ("not audio");
+    scratch.file ("out").createDirectory();
+
+    const auto run = runCommand ({ "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", VELTRANO_RENDER_PROGRAM,
+                                   path (scratch.file ("a.wav")), path (scratch.file ("b.wav")), path (scratch.file ("c.flac")),
+                                   "-O", path (scratch.file ("out")), "-j", "2", "--preset", "classic vibrato" },
+                                 true);
+
+    EXPECT_EQ (run.exitCode, 1);
+    auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    ASSERT_EQ (lines.size(), 4) << run.output;
+    lines.sort (false);
+    EXPECT_TRUE (lines[0].startsWith ("Rendered 2 of 3 files; 1 failed")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("Wrote " + path (scratch.file ("out/a-veltrano.wav")))) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("Wrote " + path (scratch.file ("out/c-veltrano.wav")))) << lines[2];
+    EXPECT_TRUE (lines[3].startsWith ("veltrano-render: '" + path (scratch.file ("b.wav")) + "' is not in a supported audio format")) << lines[3];
+
+    const auto* preset = findFactoryPreset ("Classic Vibrato");
+    const std::map<juce::String, float> values = { { ParameterIds::shape, preset->shape }, { ParameterIds::rate, preset->rate },
+                                                   { ParameterIds::depth, preset->depth }, { ParameterIds::dryWet, preset->dryWet },
+                                                   { ParameterIds::volume, preset->volume } };
+    const auto monoDecoded = readAudioFile (scratch.file ("c.flac")).audio;
+    juce::AudioBuffer<float> stereo (2, monoDecoded.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        stereo.copyFrom (ch, 0, monoDecoded, 0, 0, stereo.getNumSamples());
+    EXPECT_TRUE (sameBits (readAudioFile (scratch.file ("out/a-veltrano.wav")).audio,
+                           renderLikeAHost (readAudioFile (scratch.file ("a.wav")).audio, 48000.0, values)));
+    EXPECT_TRUE (sameBits (readAudioFile (scratch.file ("out/c-veltrano.wav")).audio, renderLikeAHost (stereo, 44100.0, values)));
+
+    EXPECT_EQ (scratch.file ("out").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
+    EXPECT_EQ (scratch.file ("out").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+// Two takes of the same name would land on one output: the second is refused
+// before anything is written rather than silently replacing the first.
+TEST (VeltranoRenderProgramTest, ABatchNeverWritesOneOutputTwice)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    for (const auto* folder : { "day1", "day2", "out" })
+        scratch.file (folder).createDirectory();
+    writeAudioFile (scratch.file ("day1/take.wav"), wav, makeTestSignal (2, 3000, 48000.0), 48000.0, 16);
+    writeAudioFile (scratch.file ("day2/take.wav"), wav, makeTestSignal (2, 4000, 48000.0), 48000.0, 16);
+
+    const auto run = runProgram ({ path (scratch.file ("day1/take.wav")), path (scratch.file ("day2/take.wav")),
+                                   "-O", path (scratch.file ("out")) });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (isOneErrorLine (run.output));
+    EXPECT_TRUE (run.output.contains ("twice in one run")) << run.output;
+    EXPECT_EQ (readAudioFile (scratch.file ("out/take-veltrano.wav")).audio.getNumSamples(), 3000);
+}
+
+TEST (VeltranoRenderProgramTest, ListsThePresetsWithTheirValues)
+{
+    const auto run = runProgram ({ "--list-presets" }, true);
+    EXPECT_EQ (run.exitCode, 0);
+    for (const auto& preset : factoryPresets)
+        EXPECT_TRUE (run.output.contains (preset.name)) << preset.name;
+    EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), (int) factoryPresets.size() + 1);
 }
 } // namespace

@@ -1,11 +1,49 @@
 #include "tests/tools/ToolTestSupport.h"
-#include "tools/InputLoader.h"
+#include "tools/AudioInput.h"
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 namespace
 {
+struct Loaded
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int fileChannels = 0;
+    juce::String error;
+
+    bool ok() const noexcept { return error.isEmpty(); }
+};
+
+// Opens the file and reads it to the end in pieces of an awkward size, as
+// the renderer would.
+Loaded load (const juce::File& file, int piece = 1000)
+{
+    Loaded result;
+    const auto input = AudioInput::open (file, result.error);
+    if (input == nullptr)
+        return result;
+
+    result.sampleRate = input->getSampleRate();
+    result.fileChannels = input->getFileChannels();
+    result.audio.setSize (2, (int) input->getLength());
+    juce::AudioBuffer<float> chunk (2, piece);
+    for (int done = 0; done < result.audio.getNumSamples(); done += piece)
+    {
+        const int count = std::min (piece, result.audio.getNumSamples() - done);
+        if (const auto read = input->readNext (chunk, count); read.failed())
+        {
+            result.error = read.getErrorMessage();
+            return result;
+        }
+        for (int c = 0; c < 2; ++c)
+            result.audio.copyFrom (c, done, chunk, c, 0, count);
+    }
+    return result;
+}
+
 struct FormatCase
 {
     const char* fileName;
@@ -14,7 +52,7 @@ struct FormatCase
     float tolerance;   // the format's quantisation step
 };
 
-TEST (InputLoaderTest, ReadsWavAiffAndFlacAtTheirSampleRate)
+TEST (AudioInputTest, ReadsWavAiffAndFlacAtTheirSampleRate)
 {
     const double sampleRate = 44100.0;
     const auto original = makeTestSignal (2, 3000, sampleRate);
@@ -34,7 +72,7 @@ TEST (InputLoaderTest, ReadsWavAiffAndFlacAtTheirSampleRate)
         auto format = c.makeFormat();
         writeAudioFile (scratch.file (c.fileName), *format, original, sampleRate, c.bitsPerSample);
 
-        const auto loaded = InputLoader::load (scratch.file (c.fileName));
+        const auto loaded = load (scratch.file (c.fileName));
         ASSERT_TRUE (loaded.ok()) << loaded.error;
         EXPECT_EQ (loaded.sampleRate, sampleRate);
         EXPECT_EQ (loaded.fileChannels, 2);
@@ -49,14 +87,14 @@ TEST (InputLoaderTest, ReadsWavAiffAndFlacAtTheirSampleRate)
     }
 }
 
-TEST (InputLoaderTest, MonoFileBecomesTheSameSignalOnBothChannels)
+TEST (AudioInputTest, MonoFileBecomesTheSameSignalOnBothChannels)
 {
     ScratchDirectory scratch;
     const auto mono = makeTestSignal (1, 1000, 48000.0);
     juce::WavAudioFormat wav;
     writeAudioFile (scratch.file ("mono.wav"), wav, mono, 48000.0, 32);
 
-    const auto loaded = InputLoader::load (scratch.file ("mono.wav"));
+    const auto loaded = load (scratch.file ("mono.wav"));
     ASSERT_TRUE (loaded.ok()) << loaded.error;
     EXPECT_EQ (loaded.fileChannels, 1);
 
@@ -66,7 +104,7 @@ TEST (InputLoaderTest, MonoFileBecomesTheSameSignalOnBothChannels)
     EXPECT_TRUE (sameBits (loaded.audio, expected));
 }
 
-TEST (InputLoaderTest, RefusesWhatItCannotRenderWithAOneLineReason)
+TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
 {
     ScratchDirectory scratch;
     juce::WavAudioFormat wav;
@@ -85,7 +123,7 @@ TEST (InputLoaderTest, RefusesWhatItCannotRenderWithAOneLineReason)
 
     for (const auto& c : cases)
     {
-        const auto loaded = InputLoader::load (scratch.file (c.name));
+        const auto loaded = load (scratch.file (c.name));
         EXPECT_FALSE (loaded.ok()) << c.name;
         EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
         EXPECT_FALSE (loaded.error.containsChar ('\n'));
@@ -95,7 +133,7 @@ TEST (InputLoaderTest, RefusesWhatItCannotRenderWithAOneLineReason)
 // Files damaged on the way: cut short, with a forged length, emptied, or with
 // garbage where the header should be. Each is refused with a reason instead of
 // rendering silence where the audio went missing.
-TEST (InputLoaderTest, RefusesDamagedFilesWithAOneLineReason)
+TEST (AudioInputTest, RefusesDamagedFilesWithAOneLineReason)
 {
     ScratchDirectory scratch;
     juce::WavAudioFormat wav;
@@ -134,7 +172,7 @@ TEST (InputLoaderTest, RefusesDamagedFilesWithAOneLineReason)
 
     const struct { const char* name; const char* expectedText; } cases[] = {
         { "zero.wav", "is empty" },
-        { "cut-in-data.wav", "is truncated" },
+        { "cut-in-data.wav", "is truncated: its audio data ends at sample 3998 (0:00.083) of the 4000" },
         { "cut-in-half.aiff", "is truncated" },
         { "cut-in-header.wav", "not in a supported audio format" },
         { "forged-length.wav", "is truncated" },
@@ -143,13 +181,67 @@ TEST (InputLoaderTest, RefusesDamagedFilesWithAOneLineReason)
 
     for (const auto& c : cases)
     {
-        const auto loaded = InputLoader::load (scratch.file (c.name));
+        const auto loaded = load (scratch.file (c.name));
         EXPECT_FALSE (loaded.ok()) << c.name;
         EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
         EXPECT_FALSE (loaded.error.containsChar ('\n'));
     }
 
-    EXPECT_TRUE (InputLoader::load (scratch.file ("whole.wav")).ok());
-    EXPECT_TRUE (InputLoader::load (scratch.file ("whole.aiff")).ok());
+    EXPECT_TRUE (load (scratch.file ("whole.wav")).ok());
+    EXPECT_TRUE (load (scratch.file ("whole.aiff")).ok());
+}
+// The file shrinks while it is being read, as when a copy in progress is
+// rendered: the stream stops there with the position, not with silence.
+TEST (AudioInputTest, AFileThatEndsEarlyMidStreamSaysWhere)
+{
+    ScratchDirectory scratch;
+    const auto file = scratch.file ("growing.wav");
+    juce::WavAudioFormat wav;
+    writeAudioFile (file, wav, makeTestSignal (2, 200000, 48000.0), 48000.0, 16);
+
+    juce::String error;
+    const auto input = AudioInput::open (file, error);
+    ASSERT_NE (input, nullptr) << error;
+
+    juce::AudioBuffer<float> chunk (2, 16384);
+    ASSERT_TRUE (input->readNext (chunk, 16384).wasOk());
+
+    // The header and 100000 frames of 4 bytes stay.
+    const auto headerBytes = file.getSize() - 200000 * 4;
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), headerBytes + 100000 * 4), 0);
+
+    juce::Result result = juce::Result::ok();
+    for (juce::int64 done = 16384; done < input->getLength() && result.wasOk(); done += 16384)
+        result = input->readNext (chunk, (int) std::min<juce::int64> (16384, input->getLength() - done));
+
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("is truncated: its audio data ends at sample 100000 (0:02.083) of the 200000"))
+        << result.getErrorMessage();
+}
+// A FLAC reader fills what it cannot decode with silence and says nothing;
+// the stream running dry under the decoder gives the cut away.
+TEST (AudioInputTest, ACutFlacIsRefusedWhereverItEndsAndAWholeOneIsNot)
+{
+    ScratchDirectory scratch;
+    juce::FlacAudioFormat flac;
+    for (const int length : { 1, 4095, 4096, 4097, 50000 })
+    {
+        writeAudioFile (scratch.file ("whole.flac"), flac, makeTestSignal (2, length, 44100.0), 44100.0, 24);
+        const auto loaded = load (scratch.file ("whole.flac"));
+        EXPECT_TRUE (loaded.ok()) << length << ": " << loaded.error;
+    }
+
+    juce::MemoryBlock bytes;
+    scratch.file ("whole.flac").loadFileAsData (bytes);
+    for (const double kept : { 0.3, 0.6, 0.99 })
+    {
+        scratch.file ("cut.flac").replaceWithData (bytes.getData(), (size_t) (bytes.getSize() * kept));
+        const auto loaded = load (scratch.file ("cut.flac"));
+        EXPECT_FALSE (loaded.ok()) << kept;
+        EXPECT_TRUE (loaded.error.contains ("is truncated: its audio data ends at about sample")) << loaded.error;
+    }
+
+    scratch.file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() - 1);
+    EXPECT_FALSE (load (scratch.file ("cut.flac")).ok());
 }
 } // namespace
