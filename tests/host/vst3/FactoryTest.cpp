@@ -86,7 +86,7 @@ Interface* queryFactory()
 TEST (Factory, ModuleLoadsFromTheBundleAndExportsTheFactory)
 {
     ASSERT_NE (Vst3Module::shared().factory(), nullptr) << Vst3Module::shared().error();
-    EXPECT_NE (std::string (VELTRANO_VST3_MODULE).find ("/Veltrano.vst3/Contents/"), std::string::npos);
+    EXPECT_NE (Vst3Module::path().find ("/Veltrano.vst3/Contents/"), std::string::npos);
 }
 
 TEST (Factory, ReportsVendorWithEmptyUrlAndEmailAsUnicode)

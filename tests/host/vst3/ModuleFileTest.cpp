@@ -16,7 +16,7 @@ namespace
 {
 std::wstring modulePath()
 {
-    const std::string path = VELTRANO_VST3_MODULE;
+    const auto path = Vst3Module::path();
     return std::wstring (path.begin(), path.end());
 }
 

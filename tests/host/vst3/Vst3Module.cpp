@@ -1,5 +1,7 @@
 #include "Vst3Module.h"
 
+#include <cstdlib>
+
 #if defined(_WIN32)
  #include <windows.h>
 #else
@@ -116,6 +118,14 @@ Vst3Module::~Vst3Module()
 
 Vst3Module& Vst3Module::shared()
 {
-    static Vst3Module module (VELTRANO_VST3_MODULE);
+    static Vst3Module module (path());
     return module;
+}
+
+std::string Vst3Module::path()
+{
+    if (const char* fromEnvironment = std::getenv ("VELTRANO_VST3_MODULE"))
+        return fromEnvironment;
+
+    return VELTRANO_VST3_MODULE;
 }

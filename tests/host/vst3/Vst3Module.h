@@ -23,6 +23,11 @@ public:
     // Every test shares one loaded module, as a host keeps it for a session.
     static Vst3Module& shared();
 
+    // The module file the suite loads: the one this build made, unless
+    // VELTRANO_VST3_MODULE in the environment names another (an installed
+    // copy, say).
+    static std::string path();
+
 private:
     void* handle = nullptr;
     Steinberg::IPluginFactory* pluginFactory = nullptr;

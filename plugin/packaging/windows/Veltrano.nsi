@@ -1,0 +1,121 @@
+; The Windows installer, built by scripts/package.sh with Debian's makensis:
+;   makensis -DVERSION=x.y.z -DSTAGE=<folder> -DOUTFILE=<setup.exe> Veltrano.nsi
+; STAGE holds Veltrano.vst3\ (the bundle), Veltrano.exe, LICENSE.txt,
+; THIRD-PARTY-NOTICES.txt, presets\*.vstpreset, and the two lists
+; presets-install.nsh and presets-uninstall.nsh naming the preset files, so
+; that the uninstaller removes exactly what was installed and never a preset
+; the user saved next to them.
+
+!ifndef VERSION | STAGE | OUTFILE
+  !error "define VERSION, STAGE and OUTFILE"
+!endif
+
+; A 64-bit installer for a 64-bit-only plug-in: it runs wherever the plug-in
+; can, and sees the 64-bit folders and registry as they are.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+
+!include "MUI2.nsh"
+!include "x64.nsh"
+!include "FileFunc.nsh"
+
+!define PRODUCT "Veltrano"
+!define PUBLISHER "Tarvo"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define BUNDLE_DIR "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+!define PRESETS_PARENT "$APPDATA\VST3 Presets"
+!define PRESETS_DIR "${PRESETS_PARENT}\${PUBLISHER}\${PRODUCT}"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PUBLISHER}\${PRODUCT}"
+RequestExecutionLevel admin
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}, GNU General Public License version 3"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Function .onInit
+  ${IfNot} ${RunningX64}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
+    Abort
+  ${EndIf}
+  ; Files and registry in their 64-bit places, for every user.
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section "Install"
+  ; The plug-in in the standard VST3 folder, where every host looks.
+  SetOutPath "$COMMONFILES64\VST3"
+  File /r "${STAGE}\${PRODUCT}.vst3"
+
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\${PRODUCT}.exe"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  SetOutPath "${PRESETS_DIR}"
+  !include "${STAGE}\presets-install.nsh"
+
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
+
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  ${GetSize} "${BUNDLE_DIR}" "/S=0K" $1 $2 $3
+  IntOp $0 $0 + $1
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PRODUCT}.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Uninstall"
+  ; The bundle folder is ours alone; the folders around it are shared and go
+  ; only when nothing else is left in them.
+  RMDir /r "${BUNDLE_DIR}"
+  RMDir "$COMMONFILES64\VST3"
+
+  !include "${STAGE}\presets-uninstall.nsh"
+  RMDir "${PRESETS_DIR}"
+  RMDir "${PRESETS_PARENT}\${PUBLISHER}"
+  RMDir "${PRESETS_PARENT}"
+
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+
+  Delete "$INSTDIR\${PRODUCT}.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  RMDir "$PROGRAMFILES64\${PUBLISHER}"
+
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
