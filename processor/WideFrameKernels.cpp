@@ -477,8 +477,10 @@ struct RampGroups
         const __m256 rate = smoothed.rates (offset);
         const __m256 depth = smoothed.depths (offset);
         const __m256 slower = _mm256_div_ps (rateMin, rate);
+        // clang-format off
         _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower), maxDelayMs),
                                                          _mm256_set1_ps (0.001f)));
+        // clang-format on
         return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (sampleRate, rate));
     }
 

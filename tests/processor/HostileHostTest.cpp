@@ -77,10 +77,12 @@ TEST_F (HostileHost, PrepareAgainMidStreamAtEveryRateAndBlockSize)
         double sampleRate;
         int blockSize;
     };
+    // clang-format off
     const Setting settings[] = {
         { 44100.0, 512 }, { 8000.0, 1 },  { 768000.0, 4096 }, { 11025.0, 0 },  { 192000.0, 1048576 },
         { 22050.0, 33 },  { 384000.0, 1 }, { 48000.0, 1048576 }, { 8000.0, 1048576 }, { 96000.0, 64 },
     };
+    // clang-format on
 
     uint32_t seed = 1;
     for (const auto& s : settings)

@@ -98,12 +98,14 @@ TEST_F (ParameterSet, TypedTextReadsItsLeadingNumber)
 TEST (ParameterText, FormatsByMagnitudeKeepingTheSign)
 {
     struct Case { float value; const char* text; };
+    // clang-format off
     const Case cases[] = {
         { 0.0f, "0.00" },    { 0.004f, "0.00" },  { -0.004f, "0.00" }, { 0.1f, "0.10" },
         { 6.5f, "6.50" },    { -3.5f, "-3.50" },  { 9.999f, "10.00" }, { -12.0f, "-12.0" },
         { 50.0f, "50.0" },   { 99.96f, "100.0" }, { 100.0f, "100" },   { 312.6f, "312" },
         { 2373.0f, "2.37k" }, { 10000.0f, "10.0k" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (formatParameterValue (c.value), c.text) << c.value;

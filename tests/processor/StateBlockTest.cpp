@@ -95,7 +95,9 @@ TEST (StateBlock, TextThatIsNotUtf8IsRefused)
         { "three-byte sequence cut short", open + close + "\xe2\x82", false },
         { "byte that is never UTF-8", open + "\xff" + close, false },
         { "three- and four-byte characters", open + close + "<!-- \xe2\x82\xac \xf0\x9f\x8e\xb5 -->", true },
+        // clang-format off
         { "overlong form of a letter", "<Veltrano2><P\xc1\xad" "AM id=\"depth\" value=\"1\"/></Veltrano2>", false },
+        // clang-format on
         { "overlong three-byte form", open + "\xe0\x80\xaf" + close, false },
         { "surrogate half", open + "\xed\xa0\x80" + close, false },
         { "beyond U+10FFFF", open + "\xf4\x90\x80\x80" + close, false },

@@ -146,6 +146,7 @@ TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
     EXPECT_EQ (pair.engine->getLfoPhase(), pair.ref->getPhase());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (
     RatesAndBlocks, EngineMatchesReference,
     ::testing::Combine (::testing::Values (
@@ -157,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReferenceCase { "at192000_blocksTo30000", 192000.0, 30000, 6.0, 1 }),
                         ::testing::Bool()),
     [] (const auto& info) { return caseAndWidth (info); });
+// clang-format on
 
 TEST (VibratoEngine, FirstBlockFadesInOverHalfTheGainRampWithChannelOneAStepAhead)
 {

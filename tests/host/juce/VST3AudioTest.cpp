@@ -163,10 +163,12 @@ TEST_P (VST3HostAudio, OutputMatchesTheReferenceUnderAutomationAndReactivation)
     const auto left = testsignals::noise (total, 21), right = testsignals::noise (total, 22);
     const auto blocks = testsignals::varyingBlockSizes (total, c.maxBlock, 5);
 
+    // clang-format off
     const std::pair<ParameterIndex, float> moves[] = {
         { depth, 0.6f }, { rate, 0.3f }, { volume, 0.8f }, { dryWet, 0.5f }, { shape, 1.0f },
         { rate, 0.05f }, { depth, 1.0f }, { volume, 0.1f }, { dryWet, 0.0f }, { shape, 0.0f }, { rate, 0.9f },
     };
+    // clang-format on
 
     size_t pos = 0;
     for (size_t b = 0; b < blocks.size(); ++b)

@@ -133,6 +133,7 @@ TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
         return true;
     };
 
+    // clang-format off
     const struct { const char* name; const TUID& iid; } componentInterfaces[] = {
         { "IComponent", IComponent::iid }, { "IAudioProcessor", IAudioProcessor::iid }, { "IUnitInfo", IUnitInfo::iid },
         { "IConnectionPoint", IConnectionPoint::iid }, { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
@@ -143,6 +144,7 @@ TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
         { "IConnectionPoint", IConnectionPoint::iid }, { "IInfoListener", ChannelContext::IInfoListener::iid },
         { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
     };
+    // clang-format on
 
     for (const auto& i : componentInterfaces)
         EXPECT_TRUE (answers (instance.component(), i.iid)) << "component: " << i.name;

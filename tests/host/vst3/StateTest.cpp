@@ -133,6 +133,7 @@ std::vector<CraftedState> craftedStates()
     const auto withoutValue = std::string ("<PARAM id=\"depth\"/>") + param ("dryWet", "100.0")
                               + param ("rate", "0.1000000014901161") + param ("shape", "0.0") + param ("volume", "0.0");
 
+    // clang-format off
     return {
         { "8 bytes", Bytes (valid.begin(), valid.begin() + 8), std::nullopt, {} },
         { "wrong magic", wrongMagic, std::nullopt, {} },
@@ -166,6 +167,7 @@ std::vector<CraftedState> craftedStates()
         { "bypass trailer 03", valid + trailer (0x03), document (freshChildren), { { bypassId, 0.0 }, { volumeId, 0.5 } } },
         { "bypass trailer 03 behind a rejected block", wrongMagic + trailer (0x03), std::nullopt, { { bypassId, 0.0 } } },
     };
+    // clang-format on
 }
 } // namespace
 

@@ -8,13 +8,17 @@
 
 namespace
 {
+// clang-format off
 using GetFactoryProc = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+// clang-format on
 
 #if defined(_WIN32)
 // Windows hosts call InitDll after loading the module and ExitDll before
 // unloading it.
+// clang-format off
 using InitDllProc = bool (*) ();
 using ExitDllProc = bool (*) ();
+// clang-format on
 
 std::wstring widen (const std::string& utf8)
 {
@@ -56,8 +60,10 @@ void leaveModule (void* module)
 #else
 // Linux hosts call ModuleEntry before anything else when the module has it,
 // and ModuleExit before unloading it.
+// clang-format off
 using ModuleEntryProc = bool (*) (void*);
 using ModuleExitProc = bool (*) ();
+// clang-format on
 
 void* openModule (const std::string& path, std::string& error)
 {
