@@ -5,10 +5,10 @@
 #include "processor/MyWavetable.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define VELTRANO_FOUR_FRAMES 1
+#include <emmintrin.h>
+#define VELTRANO_FOUR_FRAMES 1
 #else
- #define VELTRANO_FOUR_FRAMES 0
+#define VELTRANO_FOUR_FRAMES 0
 #endif
 
 // The vibrato's per-frame arithmetic once the smoothers have given their
@@ -74,8 +74,8 @@ struct Pass
 {
     const MyWavetable& table;
     StereoRingView rings;
-    float sampleRate;   // whole hertz, as the engine's fs
-    float delayLimit;   // no reachable delay exceeds it
+    float sampleRate; // whole hertz, as the engine's fs
+    float delayLimit; // no reachable delay exceeds it
     float* left;
     float* right;
 };

@@ -57,8 +57,7 @@ void addMissingParameters (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 {
     juce::Array<juce::RangedAudioParameter*> missing;
 
-    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter)
-    {
+    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter) {
         if (! findParameterChild (loaded, parameter.paramID).isValid())
             missing.add (&parameter);
     });
@@ -76,8 +75,7 @@ void addMissingParameters (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 
 void bringValuesIntoRange (juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& state)
 {
-    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter)
-    {
+    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter) {
         auto child = findParameterChild (loaded, parameter.paramID);
 
         if (! child.hasProperty (valueProperty))

@@ -115,7 +115,7 @@ void VibratoEngine::processChunk (float* left, float* right, int numSamples, boo
 bool VibratoEngine::anySmootherRamping() const noexcept
 {
     return smoothedRate.isSmoothing() || smoothedDepth.isSmoothing()
-        || smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
+           || smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
 }
 
 template <bool useSine>

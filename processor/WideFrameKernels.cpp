@@ -1,9 +1,9 @@
 #include "processor/WideFrameKernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
- #define VELTRANO_WIDE_FRAMES 1
+#define VELTRANO_WIDE_FRAMES 1
 #else
- #define VELTRANO_WIDE_FRAMES 0
+#define VELTRANO_WIDE_FRAMES 0
 #endif
 
 #if VELTRANO_WIDE_FRAMES
@@ -300,8 +300,8 @@ struct SteadyGroups
     float increment;
     bool mayPredict;
     bool predicted = false;
-    __m256 prediction;      // the next group's phases, when predicted
-    __m256 eightSteps;      // what the prediction moves on by per group
+    __m256 prediction; // the next group's phases, when predicted
+    __m256 eightSteps; // what the prediction moves on by per group
 
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float startPhase, float phaseIncrement) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
@@ -466,9 +466,9 @@ struct RampGroups
 
     Values smoothed;
     __m256 sampleRate, rateMin, maxDelayMs;
-    __m256 phase;           // the LFO phase, in every lane
-    __m256 earlierPhase;    // the first phase of the group before, in every lane
-    bool mayPredict;        // for the whole batch, from its first and last rates: a ramp's lie between
+    __m256 phase;        // the LFO phase, in every lane
+    __m256 earlierPhase; // the first phase of the group before, in every lane
+    bool mayPredict;     // for the whole batch, from its first and last rates: a ramp's lie between
     alignas (32) float sweeps[frames::rampBatch];
 
     // Works out the group's sweeps and returns its phase increments.

@@ -83,13 +83,13 @@ juce::String shapeWords (const juce::AudioProcessorValueTreeState& parameters)
     auto* shape = parameters.getParameter (ParameterIds::shape);
     const auto range = parameters.getParameterRange (ParameterIds::shape);
     return shape->getText (range.convertTo0to1 (range.start), 0).toLowerCase() + " or "
-         + shape->getText (range.convertTo0to1 (range.end), 0).toLowerCase();
+           + shape->getText (range.convertTo0to1 (range.end), 0).toLowerCase();
 }
 
 bool takesValue (const juce::String& flag)
 {
     return findNumericOption (flag) != nullptr || flag == "--shape" || flag == "-o" || flag == "--output"
-        || flag == "--spectrogram";
+           || flag == "--spectrogram";
 }
 } // namespace
 
@@ -98,8 +98,7 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
 {
     Result result;
     auto& options = result.options;
-    auto fail = [&result] (const juce::String& message)
-    {
+    auto fail = [&result] (const juce::String& message) {
         result.error = message;
         return result;
     };

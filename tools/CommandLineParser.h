@@ -13,7 +13,7 @@ public:
     struct Result
     {
         RenderOptions options;
-        juce::String error;     // empty on success
+        juce::String error; // empty on success
 
         bool ok() const noexcept { return error.isEmpty(); }
     };

@@ -10,10 +10,10 @@ class InputLoader
 public:
     struct Result
     {
-        juce::AudioBuffer<float> audio;    // always two channels on success
+        juce::AudioBuffer<float> audio; // always two channels on success
         double sampleRate = 0.0;
         int fileChannels = 0;
-        juce::String error;                // empty on success
+        juce::String error; // empty on success
 
         bool ok() const noexcept { return error.isEmpty(); }
     };

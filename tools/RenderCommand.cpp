@@ -82,8 +82,7 @@ juce::String parameterSummary (VeltranoAudioProcessor& processor)
 
 int runParsed (const RenderOptions& options, VeltranoAudioProcessor& processor, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    auto fail = [&err] (const juce::String& message)
-    {
+    auto fail = [&err] (const juce::String& message) {
         err << programName << ": " << message << "\n";
         return RenderCommand::failed;
     };

@@ -9,9 +9,9 @@
 // parameter ID; a parameter that is not listed keeps the plug-in's default.
 struct RenderOptions
 {
-    juce::String inputPath;            // empty with --demo
-    juce::String outputPath;           // empty: derived from the input's name
-    juce::String spectrogramPath;      // empty: no picture
+    juce::String inputPath;       // empty with --demo
+    juce::String outputPath;      // empty: derived from the input's name
+    juce::String spectrogramPath; // empty: no picture
     bool demo = false;
     bool force = false;
     bool showHelp = false;

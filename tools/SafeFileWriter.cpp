@@ -104,11 +104,13 @@ bool SafeFileWriter::isSameFile (const juce::File& a, const juce::File& b)
     if (canonicalPath (a) == canonicalPath (b))
         return true;
 
-    struct stat statA {}, statB {};
+    struct stat statA
+    {
+    }, statB {};
     return stat (a.getFullPathName().toRawUTF8(), &statA) == 0
-        && stat (b.getFullPathName().toRawUTF8(), &statB) == 0
-        && statA.st_dev == statB.st_dev
-        && statA.st_ino == statB.st_ino;
+           && stat (b.getFullPathName().toRawUTF8(), &statB) == 0
+           && statA.st_dev == statB.st_dev
+           && statA.st_ino == statB.st_ino;
 }
 
 juce::Result SafeFileWriter::checkTarget (const juce::File& target,
@@ -143,8 +145,8 @@ juce::Result SafeFileWriter::write (const juce::File& target, const juce::Memory
     const juce::String temporary (pattern);
 
     const bool written = fchmod (fd, permissionsForNewFile()) == 0
-                      && writeAll (fd, static_cast<const char*> (bytes.getData()), bytes.getSize())
-                      && fsync (fd) == 0;
+                         && writeAll (fd, static_cast<const char*> (bytes.getData()), bytes.getSize())
+                         && fsync (fd) == 0;
     const int writeError = errno;
     const bool closed = close (fd) == 0;
 

@@ -101,8 +101,7 @@ float levelAtBin (const std::vector<float>& decibels, double bin)
 
 juce::Colour colourForLevel (float decibels)
 {
-    static const juce::ColourGradient palette = []
-    {
+    static const juce::ColourGradient palette = [] {
         juce::ColourGradient g (juce::Colours::black, 0.0f, 0.0f, juce::Colour (0xfffff4b0), 1.0f, 0.0f, false);
         g.addColour (0.35, juce::Colour (0xff3b0f70));
         g.addColour (0.65, juce::Colour (0xffd0413e));
@@ -117,7 +116,7 @@ juce::Colour colourForLevel (float decibels)
 juce::String describe (const juce::String& title, int numSamples, double sampleRate)
 {
     return title + "   0 - " + juce::String (SonogramPainter::shownFrequency (sampleRate) / 1000.0, 1) + " kHz, "
-         + juce::String (numSamples / sampleRate, 2) + " s";
+           + juce::String (numSamples / sampleRate, 2) + " s";
 }
 } // namespace
 
@@ -159,8 +158,8 @@ juce::Image SonogramPainter::paintPanel (const juce::AudioBuffer<float>& audio, 
 }
 
 juce::Image SonogramPainter::paint (const juce::AudioBuffer<float>& input,
-                                       const juce::AudioBuffer<float>& output,
-                                       double sampleRate)
+                                    const juce::AudioBuffer<float>& output,
+                                    double sampleRate)
 {
     const int width = panelWidthFor (input.getNumSamples(), sampleRate);
     juce::Image picture (juce::Image::RGB, 3 * margin + 2 * width, titleHeight + panelHeight + margin, true);
@@ -170,7 +169,11 @@ juce::Image SonogramPainter::paint (const juce::AudioBuffer<float>& input,
     g.setColour (juce::Colours::white);
     g.setFont (15.0f);
 
-    const struct { const juce::AudioBuffer<float>& audio; const char* title; } panels[] = {
+    const struct
+    {
+        const juce::AudioBuffer<float>& audio;
+        const char* title;
+    } panels[] = {
         { input, "Input" },
         { output, "Output" },
     };

@@ -12,7 +12,7 @@ class SonogramPainter
 public:
     static constexpr int panelHeight = 400;
     static constexpr double topFrequency = 8000.0;
-    static constexpr float floorDecibels = -100.0f;   // drawn black
+    static constexpr float floorDecibels = -100.0f; // drawn black
 
     // Both buffers stereo (or mono) at sampleRate; the mid signal is drawn.
     static juce::Image paint (const juce::AudioBuffer<float>& input,

@@ -38,6 +38,7 @@ void TerminalProgress::update (double fractionDone)
 void TerminalProgress::finish()
 {
     if (enabled && shownPercent >= 0)
-        stream << "\n" << std::flush;
+        stream << "\n"
+               << std::flush;
     shownPercent = -1;
 }

@@ -142,8 +142,7 @@ TEST_F (HostileHost, NonFiniteInputOnlyPoisonsOutputForTheLongestDelay)
     {
         SCOPED_TRACE (c.name);
         VeltranoAudioProcessor fresh;
-        auto setOn = [&fresh] (const char* id, float value)
-        {
+        auto setOn = [&fresh] (const char* id, float value) {
             auto* p = fresh.getValueTreeState().getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };
@@ -211,8 +210,7 @@ TEST (HostileHostLifetime, ThousandInstancesEachBehaveLikeTheFirst)
     juce::MidiBuffer midi;
     const auto input = testsignals::noise (512, 77, 1.0f);
 
-    auto runOne = [&] (juce::MemoryBlock& state)
-    {
+    auto runOne = [&] (juce::MemoryBlock& state) {
         auto instance = std::make_unique<VeltranoAudioProcessor>();
         auto* depth = instance->getValueTreeState().getParameter (ParameterIds::depth);
         depth->setValueNotifyingHost (0.8f);

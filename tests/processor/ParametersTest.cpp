@@ -22,7 +22,13 @@ protected:
 
 TEST_F (ParameterSet, HostListsFiveParametersInOrderWithNamesAndDefaults)
 {
-    struct Expected { const char* id; const char* name; float defaultNormalised; const char* defaultText; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float defaultNormalised;
+        const char* defaultText;
+    };
     const Expected expected[] = {
         { ParameterIds::shape, "Shape", 0.0f, "Sine" },
         { ParameterIds::rate, "Rate", 0.0f, "0.10 Hz" },
@@ -49,7 +55,13 @@ TEST_F (ParameterSet, HostListsFiveParametersInOrderWithNamesAndDefaults)
 
 TEST_F (ParameterSet, NormalisedValuesMapToHostUnitsAndTexts)
 {
-    struct Case { const char* id; float normalised; float value; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
         { ParameterIds::rate, 0.0f, 0.1f, "0.10 Hz" },
         { ParameterIds::rate, 0.2f, 3.30f, "3.30 Hz" },
@@ -80,12 +92,17 @@ TEST_F (ParameterSet, NormalisedValuesMapToHostUnitsAndTexts)
 
 TEST_F (ParameterSet, TypedTextReadsItsLeadingNumber)
 {
-    struct Case { const char* id; const char* text; float value; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        { ParameterIds::rate, "2.50k Hz", 2.5f },    // the "k" is not interpreted
+        { ParameterIds::rate, "2.50k Hz", 2.5f }, // the "k" is not interpreted
         { ParameterIds::volume, "6.00 dB", 6.0f },
-        { ParameterIds::depth, "loud", 0.0f },       // no number: 0
-        { ParameterIds::shape, "Square", 0.0f },     // labels do not parse back
+        { ParameterIds::depth, "loud", 0.0f },   // no number: 0
+        { ParameterIds::shape, "Square", 0.0f }, // labels do not parse back
     };
 
     for (const auto& c : cases)
@@ -97,7 +114,11 @@ TEST_F (ParameterSet, TypedTextReadsItsLeadingNumber)
 
 TEST (ParameterText, FormatsByMagnitudeKeepingTheSign)
 {
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
     // clang-format off
     const Case cases[] = {
         { 0.0f, "0.00" },    { 0.004f, "0.00" },  { -0.004f, "0.00" }, { 0.1f, "0.10" },

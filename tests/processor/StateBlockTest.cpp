@@ -61,7 +61,13 @@ TEST (StateBlock, SavingAppendsTheBlockBehindExistingData)
 TEST (StateBlock, ReadingStopsAtTheDeclaredLengthOrAZeroByte)
 {
     const std::string document = "<Veltrano2><PARAM id=\"depth\" value=\"1\"/></Veltrano2>";
-    const struct { const char* name; std::string text; size_t declaredLength; bool accepted; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::string text;
+        size_t declaredLength;
+        bool accepted;
+    } cases[] = {
         { "exact length", document, document.size(), true },
         { "zero byte ends the text", document + std::string (1, '\0') + "<trailing garbage", document.size() + 18, true },
         { "length cuts the text before the root closes", document, document.size() - 12, false },

@@ -87,7 +87,9 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 
 // Each case runs with the eight-frame kernels, where this CPU has them, and
 // without.
-class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>> {};
+class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>>
+{
+};
 
 TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 {

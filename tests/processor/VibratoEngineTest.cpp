@@ -125,7 +125,9 @@ std::string caseAndWidth (const Info& info)
     return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "_wide" : "_narrow");
 }
 
-class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>> {};
+class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>>
+{
+};
 
 TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
 {
@@ -368,7 +370,9 @@ struct LongDelayCase
 
 void PrintTo (const LongDelayCase& c, std::ostream* os) { *os << c.name; }
 
-class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>> {};
+class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>>
+{
+};
 
 TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 {

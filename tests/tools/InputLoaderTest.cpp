@@ -11,7 +11,7 @@ struct FormatCase
     const char* fileName;
     std::function<std::unique_ptr<juce::AudioFormat>()> makeFormat;
     int bitsPerSample;
-    float tolerance;   // the format's quantisation step
+    float tolerance; // the format's quantisation step
 };
 
 TEST (InputLoaderTest, ReadsWavAiffAndFlacAtTheirSampleRate)
@@ -75,7 +75,11 @@ TEST (InputLoaderTest, RefusesWhatItCannotRenderWithAOneLineReason)
     scratch.file ("text.wav").replaceWithText ("these are not the samples you are looking for");
     scratch.file ("folder.wav").createDirectory();
 
-    const struct { const char* name; const char* expectedText; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* expectedText;
+    } cases[] = {
         { "three.wav", "has 3 channels; only mono and stereo" },
         { "text.wav", "not in a supported audio format" },
         { "missing.wav", "no such file" },
@@ -132,7 +136,11 @@ TEST (InputLoaderTest, RefusesDamagedFilesWithAOneLineReason)
         static_cast<uint8_t*> (garbled.getData())[i] = (uint8_t) noise.nextInt (256);
     writeBytes ("garbled-header.wav", garbled.getData(), garbled.getSize());
 
-    const struct { const char* name; const char* expectedText; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* expectedText;
+    } cases[] = {
         { "zero.wav", "is empty" },
         { "cut-in-data.wav", "is truncated" },
         { "cut-in-half.aiff", "is truncated" },

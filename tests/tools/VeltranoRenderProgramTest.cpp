@@ -13,7 +13,7 @@ namespace
 struct Run
 {
     int exitCode = -1;
-    juce::String output;   // stderr, or stdout when asked for
+    juce::String output; // stderr, or stdout when asked for
 };
 
 Run runCommand (const juce::StringArray& command, bool captureStdout)
@@ -83,8 +83,11 @@ TEST (VeltranoRenderProgramTest, FilesRenderBitExactlyAsTheProcessorInAHost)
 {
     const double sampleRate = 96000.0;
     const std::map<juce::String, float> settings = {
-        { ParameterIds::rate, 5.0f }, { ParameterIds::depth, 50.0f }, { ParameterIds::dryWet, 100.0f },
-        { ParameterIds::volume, -3.0f }, { ParameterIds::shape, 1.0f },
+        { ParameterIds::rate, 5.0f },
+        { ParameterIds::depth, 50.0f },
+        { ParameterIds::dryWet, 100.0f },
+        { ParameterIds::volume, -3.0f },
+        { ParameterIds::shape, 1.0f },
     };
 
     const std::vector<InputCase> cases = {
@@ -124,7 +127,12 @@ TEST (VeltranoRenderProgramTest, BadInputGetsOneLineAndAFailingExitCode)
     scratch.file ("notes.wav").replaceWithText ("not audio");
     const auto out = path (scratch.file ("out.wav"));
 
-    const struct { juce::StringArray arguments; int exitCode; const char* text; } cases[] = {
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* text;
+    } cases[] = {
         { { path (scratch.file ("missing.wav")), "-o", out }, 1, "no such file" },
         { { path (scratch.file ("notes.wav")), "-o", out }, 1, "not in a supported audio format" },
         { { path (scratch.file ("surround.wav")), "-o", out }, 1, "has 6 channels" },
@@ -230,7 +238,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     {
         juce::StringArray arguments;
         const char* text;
-        bool needsPermissions;   // root writes anywhere, so these rows skip as root
+        bool needsPermissions; // root writes anywhere, so these rows skip as root
     };
     const Case cases[] = {
         { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
