@@ -124,12 +124,7 @@ fi
 
 # --- the plug-in ------------------------------------------------------------
 
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DVELTRANO_WIN_DEPS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DVELTRANO_BUILD_BENCH=OFF \
-    -DVELTRANO_BUILD_TOOLS=OFF
+cmake --preset windows -B "$build" -DVELTRANO_WIN_DEPS_PREFIX="$prefix"
 cmake --build "$build" -j"$jobs" --target Veltrano_VST3 Veltrano_Standalone "${extra_targets[@]}"
 
 module=$(find "$build" -path '*/Veltrano.vst3/Contents/x86_64-win/Veltrano.vst3' -type f | head -n 1)

@@ -97,8 +97,7 @@ fi
 linux_dump=$linux_build/tests/host/vst3/Vst3ScenarioDump
 if [ ! -x "$linux_dump" ]; then
     if [ ! -f "$linux_build/CMakeCache.txt" ]; then
-        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_TOOLS=OFF
+        cmake --preset release -B "$linux_build"
     fi
     cmake --build "$linux_build" -j"$jobs" --target Vst3ScenarioDump
 fi
