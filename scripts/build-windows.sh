@@ -24,19 +24,8 @@ jobs=${VELTRANO_JOBS:-2}
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
-install_missing() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-    fi
-}
-
+# The mingw-w64 toolchain is in the project's one list of packages.
 scripts/install-deps.sh
-install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
 
 # --- libpng and libjpeg-turbo for Windows, from Debian's source packages -----
 
