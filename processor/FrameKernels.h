@@ -2,6 +2,7 @@
 
 #include "processor/BatchSmoother.h"
 #include "processor/EngineFunctions.h"
+#include "processor/FrameBatches.h"
 #include "processor/MyWavetable.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -45,11 +46,6 @@ struct StereoRingView
         wetRight = right[p] + (right[q] - right[p]) * frac;
     }
 };
-
-// Frames per batch while a smoother ramps. The engine takes a whole batch's
-// smoothed values, or their runs, before rendering any of its frames, so the
-// values and the rate divisions are worked out as vector operations.
-constexpr int rampBatch = 128;
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
 // rate and depth once per frame, dry/wet and gain once per channel, left

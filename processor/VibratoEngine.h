@@ -70,7 +70,7 @@ private:
 
     // Values from to to - 1 of a ramp batch into out: from the run the
     // smoother gave (taken), or else all of the batch's values from the
-    // smoother itself, in which case from is 0.
+    // smoother itself, which needs from to be 0 (asserted).
     static void valuesFrom (Smoother& smoother, bool taken, const Smoother::Run& run,
                             float* out, int from, int to) noexcept;
 
