@@ -251,7 +251,9 @@ template <bool useSine, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int end, Source& source) noexcept
 {
     static_assert (isGroupSource<Source>, "not a group source: see isGroupSource");
-    using frames::groupLength, frames::groupsPerPass;
+    // Copied into locals: std::min takes references, and binding one to a
+    // namespace constant changes the generated code.
+    constexpr int groupLength = frames::groupLength, groupsPerPass = frames::groupsPerPass;
     const int groups = (end - begin) / groupLength;
     EightReads reads[groupsPerPass];
 
