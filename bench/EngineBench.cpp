@@ -25,7 +25,7 @@ constexpr float rateMin = 0.1f;
 struct Setting
 {
     float rate, depth;
-    float inputLevel = 0.5f;   // 1e-39 gives denormal input
+    float inputLevel = 0.5f; // 1e-39 gives denormal input
     bool rampEveryBlock = false;
 };
 
@@ -73,7 +73,7 @@ VibratoParameters parametersFor (const Setting& setting, int blockIndex)
 
 void engineBench (benchmark::State& state, Setting setting)
 {
-    juce::ScopedNoDenormals noDenormals;   // as the processor's callback does
+    juce::ScopedNoDenormals noDenormals; // as the processor's callback does
     VibratoEngine engine (rateMin);
     engine.prepare (sampleRate);
 

@@ -21,9 +21,9 @@ constexpr double sampleRate = 48000.0;
 struct Setting
 {
     float rate, depth;
-    float inputLevel = 0.5f;   // 1e-39 gives denormal input
+    float inputLevel = 0.5f; // 1e-39 gives denormal input
     bool rampEveryBlock = false;
-    bool valuesOnly = false;   // ramp without the framework's delivery
+    bool valuesOnly = false; // ramp without the framework's delivery
 };
 
 // New values every block keep all four smoothers ramping, as in the engine

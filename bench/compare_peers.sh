@@ -21,18 +21,7 @@ bench_program="${3:-$here/../build/bench/VeltranoBench}"
 seconds=300
 rate=48000
 
-install_packages() {
-    local missing=()
-    command -v ffmpeg >/dev/null || missing+=(ffmpeg)
-    [ -f /usr/lib/ladspa/tap_vibrato.so ] || missing+=(tap-plugins)
-    [ ${#missing[@]} -eq 0 ] && return
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-}
-
-install_packages
+"$here/../scripts/install-deps.sh" ffmpeg tap-plugins
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -7,6 +7,7 @@ constexpr juce::uint8 halfAlpha = 0x7f;
 
 ColourPalette::ColourPalette()
 {
+    // clang-format off
     const juce::uint32 plain[numEntries] = {
         0xff2d2d2d, 0xff1e1e1e, 0xff141414, 0xff555555, 0xffd2d2d2, // 0..4
         0xffc8c8c8, 0xff8c8c8c, 0xff73e600, 0xffe60000, 0xffe6e600, // 5..9
@@ -20,6 +21,7 @@ ColourPalette::ColourPalette()
         0,          0,          0,          0,          0xff1e1e1e, // 45..49
         0xff505050, 0xffc8c8c8, 0xff646464                          // 50..52
     };
+    // clang-format on
 
     for (int i = 0; i < numEntries; ++i)
         entries[(size_t) i] = juce::Colour (plain[i]);

@@ -3,6 +3,7 @@
 ColourPaletteB::ColourPaletteB()
 {
     // Entries 15, 16, 21 and 22 keep their default values; 0 marks them here.
+    // clang-format off
     const juce::uint32 values[numEntries] = {
         0xff2d2d2d, 0xff1e1e1e, 0xff141414, 0xff555555, 0xffd2d2d2, // 0..4
         0xffc8c8c8, 0xffa0a0a0, 0xff73e600, 0xffe67300, 0xffe6e600, // 5..9
@@ -16,6 +17,7 @@ ColourPaletteB::ColourPaletteB()
         0xff555555, 0xff555555, 0xff555555, 0xff555555, 0xff2d2d2d, // 45..49
         0xff2d2d2d, 0xffcdcdcd, 0xff555555                          // 50..52
     };
+    // clang-format on
 
     auto& e = *this;
 

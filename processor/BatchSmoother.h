@@ -58,7 +58,9 @@ public:
             this->currentValue = addSteps (this->currentValue, step, out, adding);
         this->countdown -= adding;
 
+        // clang-format off
         if (adding < count && this->countdown > 0)
+        // clang-format on
         {
             this->countdown = 0;
             this->currentValue = this->target;

@@ -26,6 +26,7 @@ struct FactoryPreset
     float volume;
 };
 
+// clang-format off
 inline constexpr std::array<FactoryPreset, 8> factoryPresets {{
     { "Gentle Vocal",    0.0f,     5.5f,  0.8f, 100.0f,  0.0f },
     { "Classic Vibrato", 0.0f,     6.1f,  2.0f, 100.0f,  0.0f },
@@ -36,6 +37,7 @@ inline constexpr std::array<FactoryPreset, 8> factoryPresets {{
     { "Audio-Rate FM",   0.0f,   439.0f, 10.0f, 100.0f, -3.0f },
     { "Square Buzz",     1.0f,  1990.0f, 25.0f,  70.0f, -6.0f },
 }};
+// clang-format on
 
 // The preset whose name matches, ignoring case, or nullptr.
 const FactoryPreset* findFactoryPreset (const char* name) noexcept;

@@ -2,13 +2,14 @@
 
 #include "processor/BatchSmoother.h"
 #include "processor/EngineFunctions.h"
+#include "processor/FrameBatches.h"
 #include "processor/MyWavetable.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define VELTRANO_FOUR_FRAMES 1
+#include <emmintrin.h>
+#define VELTRANO_FOUR_FRAMES 1
 #else
- #define VELTRANO_FOUR_FRAMES 0
+#define VELTRANO_FOUR_FRAMES 0
 #endif
 
 // The vibrato's per-frame arithmetic once the smoothers have given their
@@ -46,11 +47,6 @@ struct StereoRingView
     }
 };
 
-// Frames per batch while a smoother ramps. The engine takes a whole batch's
-// smoothed values, or their runs, before rendering any of its frames, so the
-// values and the rate divisions are worked out as vector operations.
-constexpr int rampBatch = 128;
-
 // The smoothers' values for one ramp batch, in the order the frames use them:
 // rate and depth once per frame, dry/wet and gain once per channel, left
 // first.
@@ -74,8 +70,8 @@ struct Pass
 {
     const MyWavetable& table;
     StereoRingView rings;
-    float sampleRate;   // whole hertz, as the engine's fs
-    float delayLimit;   // no reachable delay exceeds it
+    float sampleRate; // whole hertz, as the engine's fs
+    float delayLimit; // no reachable delay exceeds it
     float* left;
     float* right;
 };

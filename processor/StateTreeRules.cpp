@@ -59,8 +59,7 @@ void addMissingParameters (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 {
     juce::Array<juce::RangedAudioParameter*> missing;
 
-    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter)
-    {
+    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter) {
         if (! findParameterChild (loaded, parameter.paramID).isValid())
             missing.add (&parameter);
     });
@@ -78,8 +77,7 @@ void addMissingParameters (juce::ValueTree& loaded, juce::AudioProcessorValueTre
 
 void bringValuesIntoRange (juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& state)
 {
-    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter)
-    {
+    forEachParameter (state, [&] (juce::RangedAudioParameter& parameter) {
         const auto& range = parameter.getNormalisableRange();
 
         // The framework reads the value of every child that names the

@@ -16,9 +16,6 @@ constexpr double fallbackSampleRate = 44100.0;
 // The shortest pass the rings must allow besides the longest delay.
 constexpr int minimumChunk = 4096;
 
-// Frames whose phases are run ahead at once on the constant-value path.
-constexpr int steadyBatch = 64;
-
 bool isUsableSampleRate (double sampleRate)
 {
     return std::isfinite (sampleRate) && sampleRate >= 1.0;
@@ -115,7 +112,7 @@ void VibratoEngine::processChunk (float* left, float* right, int numSamples, boo
 bool VibratoEngine::anySmootherRamping() const noexcept
 {
     return smoothedRate.isSmoothing() || smoothedDepth.isSmoothing()
-        || smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
+           || smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
 }
 
 template <bool useSine>
@@ -200,6 +197,8 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 void VibratoEngine::valuesFrom (Smoother& smoother, bool taken, const Smoother::Run& run,
                                 float* out, int from, int to) noexcept
 {
+    // Without a run the smoother hands out its values from the batch's first.
+    jassert (taken || from == 0);
     if (taken)
         run.write (out, from, to);
     else
@@ -226,11 +225,11 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     // The phase is the only value carried from frame to frame. Running it
     // ahead for a batch leaves the frames independent of each other, so they
     // can go four at a time.
-    for (int begin = start; begin < numSamples; begin += steadyBatch)
+    for (int begin = start; begin < numSamples; begin += frames::steadyBatch)
     {
-        const int count = std::min (steadyBatch, numSamples - begin);
+        const int count = std::min (frames::steadyBatch, numSamples - begin);
 
-        float phases[steadyBatch];
+        float phases[frames::steadyBatch];
         for (int j = 0; j < count; ++j)
             phases[j] = advancePhaseBy (phase, increment);
 

@@ -6,12 +6,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace frames { struct Pass; }
+namespace frames
+{
+struct Pass;
+}
 
 // Parameter values as the engine reads them once per block, in host units.
 struct VibratoParameters
 {
-    float shape = 0.0f;           // < 0.5: sine LFO, otherwise triangle
+    float shape = 0.0f; // < 0.5: sine LFO, otherwise triangle
     float rateHz = 0.1f;
     float depthPercent = 0.0f;
     float dryWetPercent = 100.0f;
@@ -67,7 +70,7 @@ private:
 
     // Values from to to - 1 of a ramp batch into out: from the run the
     // smoother gave (taken), or else all of the batch's values from the
-    // smoother itself, in which case from is 0.
+    // smoother itself, which needs from to be 0 (asserted).
     static void valuesFrom (Smoother& smoother, bool taken, const Smoother::Run& run,
                             float* out, int from, int to) noexcept;
 
@@ -84,7 +87,7 @@ private:
     MyWavetable sineTable;
 
     float rateMin;
-    float fs = 44100.0f;            // the sample rate truncated to whole hertz
-    float delayLimit = 0.0f;        // no reachable delay exceeds it; NaN and worse are pinned under it
-    int longestChunk = 0;           // samples per pass that keep every read inside the rings
+    float fs = 44100.0f;     // the sample rate truncated to whole hertz
+    float delayLimit = 0.0f; // no reachable delay exceeds it; NaN and worse are pinned under it
+    int longestChunk = 0;    // samples per pass that keep every read inside the rings
 };

@@ -1,9 +1,9 @@
 #include "processor/WideFrameKernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
- #define VELTRANO_WIDE_FRAMES 1
+#define VELTRANO_WIDE_FRAMES 1
 #else
- #define VELTRANO_WIDE_FRAMES 0
+#define VELTRANO_WIDE_FRAMES 0
 #endif
 
 #if VELTRANO_WIDE_FRAMES
@@ -11,6 +11,8 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 // Only these functions are built for AVX2. FMA stays off: a fused multiply-add
 // rounds once where the engine's arithmetic rounds twice.
@@ -19,6 +21,8 @@
 
 namespace
 {
+static_assert (frames::groupLength == 8, "a group is one AVX2 register of floats");
+
 struct EightFrameValues
 {
     __m256 sweep, mix0, mix1, gain0, gain1;
@@ -210,20 +214,47 @@ VELTRANO_AVX2_INLINE void readEightFrames (const frames::Pass& pass, const Eight
     _mm256_storeu_ps (right, _mm256_mul_ps (y1, v.gain1));
 }
 
-// Renders groups of eight from frame begin while there are at least eight
-// left before end, a pass of up to eight groups at a time: first every
+// What renderGroups takes a group's phases and values from: SteadyGroups
+// while every smoothed value is constant, RampGroups while one ramps. offset
+// counts frames from the pass's begin, in whole groups.
+//   __m256 ready (int offset)                   the group's LFO phases. Moves
+//       the source's phase past them and readies whatever else the group
+//       needs; called for groups in order, each before the two below.
+//   __m256 sweep (int offset) const             the group's sweeps.
+//   EightFrameValues values (int offset) const  its sweeps, dry/wet and gains.
+// The vector type's alignment attributes play no part in telling types apart.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+template <typename Source>
+using ReadyType = decltype (std::declval<Source&>().ready (0));
+template <typename Source>
+using SweepType = decltype (std::declval<const Source&>().sweep (0));
+template <typename Source>
+using ValuesType = decltype (std::declval<const Source&>().values (0));
+
+template <typename Source, typename = void>
+constexpr bool isGroupSource = false;
+
+template <typename Source>
+constexpr bool isGroupSource<Source, std::void_t<ReadyType<Source>, SweepType<Source>, ValuesType<Source>>> =
+    std::conjunction_v<std::is_same<ReadyType<Source>, __m256>, std::is_same<SweepType<Source>, __m256>,
+                       std::is_same<ValuesType<Source>, EightFrameValues>>;
+#pragma GCC diagnostic pop
+
+// Renders groups from frame begin while there is a whole group left before
+// end, a pass of up to frames::groupsPerPass groups at a time: first every
 // group's phases (and, while ramping, its increments and sweeps), then every
 // group's LFO, delay and ring positions, then every group's ring reads and
 // mix. Each step is a shorter chain of dependent operations than the whole,
-// so more groups are in flight at once. The source carries the LFO phase:
-// its ready (offset) returns the phases of the group that starts offset
-// frames after begin, advancing past them, and does whatever else that group
-// needs before sweep (offset) and values (offset) give its values.
+// so more groups are in flight at once.
 template <bool useSine, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int end, Source& source) noexcept
 {
-    constexpr int groupsPerPass = 8;
-    const int groups = (end - begin) / 8;
+    static_assert (isGroupSource<Source>, "not a group source: see isGroupSource");
+    // Copied into locals: std::min takes references, and binding one to a
+    // namespace constant changes the generated code.
+    constexpr int groupLength = frames::groupLength, groupsPerPass = frames::groupsPerPass;
+    const int groups = (end - begin) / groupLength;
     EightReads reads[groupsPerPass];
 
     for (int first = 0; first < groups; first += groupsPerPass)
@@ -232,22 +263,22 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int 
 
         __m256 phases[groupsPerPass];
         for (int g = 0; g < count; ++g)
-            phases[g] = source.ready (8 * (first + g));
+            phases[g] = source.ready (groupLength * (first + g));
 
         for (int g = 0; g < count; ++g)
         {
-            const int offset = 8 * (first + g);
+            const int offset = groupLength * (first + g);
             locateEightFrames<useSine> (pass, phases[g], source.sweep (offset), begin + offset, reads[g]);
         }
 
         for (int g = 0; g < count; ++g)
         {
-            const int offset = 8 * (first + g);
+            const int offset = groupLength * (first + g);
             readEightFrames (pass, reads[g], source.values (offset), begin + offset);
         }
     }
 
-    return begin + 8 * groups;
+    return begin + groupLength * groups;
 }
 
 // Whether phases are what eight serial advancePhaseBy calls from phase give
@@ -300,8 +331,8 @@ struct SteadyGroups
     float increment;
     bool mayPredict;
     bool predicted = false;
-    __m256 prediction;      // the next group's phases, when predicted
-    __m256 eightSteps;      // what the prediction moves on by per group
+    __m256 prediction; // the next group's phases, when predicted
+    __m256 eightSteps; // what the prediction moves on by per group
 
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float startPhase, float phaseIncrement) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
@@ -449,11 +480,39 @@ struct ValuesFromRuns
     }
 };
 
+// What RampGroups reads a ramp batch's smoothed values through:
+// ValuesFromArrays or ValuesFromRuns. frame and offset count from the batch's
+// first frame, offset in whole groups.
+//   float rateAt (int frame) const                              one frame's rate.
+//   __m256 rates (int offset) const, depths (int offset) const  a group's.
+//   void mixesAndGains (int offset, EightFrameValues&) const    its dry/wet and gains.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+template <typename Values>
+using RateAtType = decltype (std::declval<const Values&>().rateAt (0));
+template <typename Values>
+using RatesType = decltype (std::declval<const Values&>().rates (0));
+template <typename Values>
+using DepthsType = decltype (std::declval<const Values&>().depths (0));
+template <typename Values>
+using MixesAndGainsType = decltype (std::declval<const Values&>().mixesAndGains (0, std::declval<EightFrameValues&>()));
+
+template <typename Values, typename = void>
+constexpr bool isRampValues = false;
+
+template <typename Values>
+constexpr bool isRampValues<Values, std::void_t<RateAtType<Values>, RatesType<Values>, DepthsType<Values>, MixesAndGainsType<Values>>> =
+    std::conjunction_v<std::is_same<RateAtType<Values>, float>, std::is_same<RatesType<Values>, __m256>,
+                       std::is_same<DepthsType<Values>, __m256>, std::is_void<MixesAndGainsType<Values>>>;
+#pragma GCC diagnostic pop
+
 // While the smoothers ramp each frame has its own values: prepare works out
 // a group's increments and sweeps, as phaseIncrement and sweepSeconds do.
 template <typename Values>
 struct RampGroups
 {
+    static_assert (isRampValues<Values>, "not a ramp batch's values: see isRampValues");
+
     template <typename Smoothed>
     VELTRANO_AVX2_INLINE RampGroups (const Smoothed& values, float fs, float lowestRate, float longestDelayMs,
                                      float startPhase, int count) noexcept
@@ -466,9 +525,9 @@ struct RampGroups
 
     Values smoothed;
     __m256 sampleRate, rateMin, maxDelayMs;
-    __m256 phase;           // the LFO phase, in every lane
-    __m256 earlierPhase;    // the first phase of the group before, in every lane
-    bool mayPredict;        // for the whole batch, from its first and last rates: a ramp's lie between
+    __m256 phase;        // the LFO phase, in every lane
+    __m256 earlierPhase; // the first phase of the group before, in every lane
+    bool mayPredict;     // for the whole batch, from its first and last rates: a ramp's lie between
     alignas (32) float sweeps[frames::rampBatch];
 
     // Works out the group's sweeps and returns its phase increments.
@@ -477,8 +536,10 @@ struct RampGroups
         const __m256 rate = smoothed.rates (offset);
         const __m256 depth = smoothed.depths (offset);
         const __m256 slower = _mm256_div_ps (rateMin, rate);
+        // clang-format off
         _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower), maxDelayMs),
                                                          _mm256_set1_ps (0.001f)));
+        // clang-format on
         return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (sampleRate, rate));
     }
 
@@ -535,11 +596,11 @@ VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const 
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
     // No group to render, and no last frame to decide on predicting by.
-    if (count < 8)
+    if (count < frames::groupLength)
         return 0;
 
     RampGroups<Values> source { smoothed, pass.sampleRate, rateMin, maxDelayMs, phase, count };
-    const int rendered = renderGroups<useSine> (pass, begin, begin + count - count % 8, source) - begin;
+    const int rendered = renderGroups<useSine> (pass, begin, begin + count - count % frames::groupLength, source) - begin;
     phase = _mm256_cvtss_f32 (source.phase);
     return rendered;
 }

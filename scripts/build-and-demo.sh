@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything, installs the VST3 and LV2 bundles for the current user
-# and renders the demo with its spectrogram.
+# Builds what users run (the plug-in formats, the Standalone and the render
+# tool; scripts/test.sh builds the rest), installs the VST3 and LV2 bundles
+# for the current user and renders the demo with its spectrogram.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build.sh
+scripts/build.sh Veltrano_VST3 Veltrano_LV2 Veltrano_Standalone veltrano-render
 build=build
 
 artefacts="$build/plugin/Veltrano_artefacts/Release"

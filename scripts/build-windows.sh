@@ -24,19 +24,8 @@ jobs=${VELTRANO_JOBS:-2}
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
-install_missing() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-    fi
-}
-
+# The mingw-w64 toolchain is in the project's one list of packages.
 scripts/install-deps.sh
-install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
 
 # --- libpng and libjpeg-turbo for Windows, from Debian's source packages -----
 
@@ -124,12 +113,7 @@ fi
 
 # --- the plug-in ------------------------------------------------------------
 
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DVELTRANO_WIN_DEPS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DVELTRANO_BUILD_BENCH=OFF \
-    -DVELTRANO_BUILD_TOOLS=OFF
+cmake --preset windows -B "$build" -DVELTRANO_WIN_DEPS_PREFIX="$prefix"
 cmake --build "$build" -j"$jobs" --target Veltrano_VST3 Veltrano_Standalone "${extra_targets[@]}"
 
 module=$(find "$build" -path '*/Veltrano.vst3/Contents/x86_64-win/Veltrano.vst3' -type f | head -n 1)

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need.
+# Installs the Debian 12 packages the build, the tests and the tools need:
+# the project's one list of packages. Packages named on the command line
+# (a benchmark's peers, say) are installed along with it.
+# Usage: scripts/install-deps.sh [package...]
 set -euo pipefail
 
 packages=(
@@ -18,7 +21,10 @@ packages=(
     clang libclang-rt-14-dev
     # the Windows x64 module and its tests under Wine (scripts/build-windows.sh, test-windows.sh)
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64
+    # the format check (scripts/check-format.sh)
+    clang-format
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,9 +14,4 @@ scripts/install-deps.sh
 configure_sanitized_build "$build"
 cmake --build "$build" --target ProcessorTests EditorTests ConcurrencyTests Vst3HostTests VeltranoHostTests RenderToolTests
 
-run=(ctest --test-dir "$build" --output-on-failure --timeout 1200)
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-    "${run[@]}"
-fi
+scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 1200

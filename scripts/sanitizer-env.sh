@@ -3,12 +3,7 @@
 # both the test suites and the fuzz targets.
 
 configure_sanitized_build() {
-    CC=clang CXX=clang++ cmake -S . -B "$1" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVELTRANO_SANITIZE=ON \
-        -DVELTRANO_FUZZ=ON \
-        -DVELTRANO_BUILD_BENCH=OFF \
-        -DVELTRANO_BUILD_TOOLS=ON
+    cmake --preset sanitize -B "$1"
 }
 
 # Any report fails the run; leaks are reported when a program exits.

@@ -23,11 +23,6 @@ jobs=${VELTRANO_JOBS:-2}
 
 scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump
 
-if ! dpkg-query -W -f='${Status}' wine64 2>/dev/null | grep -q "install ok installed"; then
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends wine64
-fi
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
@@ -97,8 +92,7 @@ fi
 linux_dump=$linux_build/tests/host/vst3/Vst3ScenarioDump
 if [ ! -x "$linux_dump" ]; then
     if [ ! -f "$linux_build/CMakeCache.txt" ]; then
-        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_TOOLS=OFF
+        cmake --preset release -B "$linux_build"
     fi
     cmake --build "$linux_build" -j"$jobs" --target Vst3ScenarioDump
 fi

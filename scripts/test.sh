@@ -7,9 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/build.sh
 build=build
 
-run=(ctest --test-dir "$build" --output-on-failure --timeout 600)
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-    "${run[@]}"
-fi
+scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 600

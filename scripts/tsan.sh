@@ -8,18 +8,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build-tsan}
 
 scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELTRANO_TSAN=ON \
-    -DVELTRANO_BUILD_BENCH=OFF \
-    -DVELTRANO_BUILD_TOOLS=OFF
+cmake --preset tsan -B "$build"
 cmake --build "$build" --target ConcurrencyTests
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-run=(ctest --test-dir "$build" --output-on-failure --timeout 1200 -R '^(ThreadedHost|RealtimeWatchCheck)\.')
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-    "${run[@]}"
-fi
+scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 1200 \
+    -R '^(ThreadedHost|RealtimeWatchCheck)\.'

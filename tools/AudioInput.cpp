@@ -37,8 +37,7 @@ std::unique_ptr<AudioInput> AudioInput::fromBuffer (juce::AudioBuffer<float> aud
 
 std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::String& error)
 {
-    auto fail = [&error] (const juce::String& message) -> std::unique_ptr<AudioInput>
-    {
+    auto fail = [&error] (const juce::String& message) -> std::unique_ptr<AudioInput> {
         error = message;
         return nullptr;
     };

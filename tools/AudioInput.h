@@ -36,7 +36,7 @@ private:
 
     juce::File file;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    ShortReadWatchingStream* watch = nullptr;   // owned by reader
+    ShortReadWatchingStream* watch = nullptr; // owned by reader
     bool uncompressed = false;
     bool flac = false;
     juce::AudioBuffer<float> memory;

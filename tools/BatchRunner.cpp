@@ -20,7 +20,7 @@ struct Running
     std::unique_ptr<VeltranoAudioProcessor> processor;
     RenderJob::Progress progress;
     RenderJob::Outcome outcome;
-    bool finished = false;   // guarded by the runner's mutex
+    bool finished = false; // guarded by the runner's mutex
     std::thread thread;
 };
 } // namespace
@@ -36,14 +36,15 @@ int BatchRunner::run (const std::vector<Entry>& entries,
     TerminalProgress bar (err, showProgress);
     int failures = 0;
 
-    const auto report = [&] (const RenderJob::Outcome& outcome)
-    {
+    const auto report = [&] (const RenderJob::Outcome& outcome) {
         bar.clear();
         if (outcome.written.isNotEmpty())
-            out << outcome.written << "\n" << std::flush;
+            out << outcome.written << "\n"
+                << std::flush;
         if (! outcome.succeeded())
         {
-            err << programName << ": " << outcome.error << "\n" << std::flush;
+            err << programName << ": " << outcome.error << "\n"
+                << std::flush;
             ++failures;
         }
     };
@@ -81,8 +82,7 @@ int BatchRunner::run (const std::vector<Entry>& entries,
             job.entry = &entry;
             job.probedSeconds = probedSeconds;
             job.processor = makeProcessor();
-            job.thread = std::thread ([&job, &mutex, &someFinished, &parameterSummary]
-            {
+            job.thread = std::thread ([&job, &mutex, &someFinished, &parameterSummary] {
                 auto outcome = RenderJob::run (job.entry->task, *job.processor, parameterSummary, job.progress);
                 const std::lock_guard<std::mutex> lock (mutex);
                 job.outcome = std::move (outcome);
@@ -117,7 +117,7 @@ int BatchRunner::run (const std::vector<Entry>& entries,
             report (it->outcome);
             secondsFinished += it->probedSeconds;
             secondsRendered += it->progress.secondsDone.load();
-            it = running.erase (it);   // the processor goes with it, on this thread
+            it = running.erase (it); // the processor goes with it, on this thread
         }
 
         if (showProgress && ! running.empty())

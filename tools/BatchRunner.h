@@ -17,8 +17,8 @@ public:
     struct Entry
     {
         RenderJob::Task task;
-        juce::String label;          // the name the progress bar shows
-        juce::String refusal;        // set when the file was refused before rendering
+        juce::String label;   // the name the progress bar shows
+        juce::String refusal; // set when the file was refused before rendering
     };
 
     using ProcessorFactory = std::function<std::unique_ptr<VeltranoAudioProcessor>()>;

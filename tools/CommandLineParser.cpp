@@ -84,7 +84,7 @@ juce::String shapeWords (const juce::AudioProcessorValueTreeState& parameters)
     auto* shape = parameters.getParameter (ParameterIds::shape);
     const auto range = parameters.getParameterRange (ParameterIds::shape);
     return shape->getText (range.convertTo0to1 (range.start), 0).toLowerCase() + " or "
-         + shape->getText (range.convertTo0to1 (range.end), 0).toLowerCase();
+           + shape->getText (range.convertTo0to1 (range.end), 0).toLowerCase();
 }
 
 bool takesValue (const juce::String& flag)
@@ -106,8 +106,7 @@ const FactoryPreset* presetNamed (const juce::String& name)
 
 std::map<juce::String, float> valuesOf (const FactoryPreset& preset)
 {
-    return { { ParameterIds::shape, preset.shape }, { ParameterIds::rate, preset.rate }, { ParameterIds::depth, preset.depth },
-             { ParameterIds::dryWet, preset.dryWet }, { ParameterIds::volume, preset.volume } };
+    return { { ParameterIds::shape, preset.shape }, { ParameterIds::rate, preset.rate }, { ParameterIds::depth, preset.depth }, { ParameterIds::dryWet, preset.dryWet }, { ParameterIds::volume, preset.volume } };
 }
 
 juce::String presetNames()
@@ -150,8 +149,7 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
 {
     Result result;
     auto& options = result.options;
-    auto fail = [&result] (const juce::String& message)
-    {
+    auto fail = [&result] (const juce::String& message) {
         result.error = message;
         return result;
     };

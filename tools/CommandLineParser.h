@@ -13,7 +13,7 @@ public:
     struct Result
     {
         RenderOptions options;
-        juce::String error;     // empty on success
+        juce::String error; // empty on success
 
         bool ok() const noexcept { return error.isEmpty(); }
     };
@@ -23,6 +23,6 @@ public:
                          const juce::AudioProcessorValueTreeState& parameters);
 
     static juce::String usage();
-    static juce::String version();        // "veltrano-render X.Y.Z", the project's version
-    static juce::String presetList();     // the factory presets, one a line, with their values
+    static juce::String version();    // "veltrano-render X.Y.Z", the project's version
+    static juce::String presetList(); // the factory presets, one a line, with their values
 };

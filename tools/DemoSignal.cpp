@@ -4,9 +4,9 @@
 
 namespace
 {
-constexpr double chordHz[] = { 220.0, 277.18, 329.63 };     // A3, C#4, E4
+constexpr double chordHz[] = { 220.0, 277.18, 329.63 }; // A3, C#4, E4
 constexpr double highestPartialHz = 7500.0;
-constexpr double fadeSeconds = 0.02;                         // no clicks at the ends
+constexpr double fadeSeconds = 0.02; // no clicks at the ends
 constexpr double peak = 0.5;
 
 double chordSample (double t)

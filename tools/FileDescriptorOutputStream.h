@@ -28,5 +28,5 @@ private:
     int& error;
     std::vector<char> buffer;
     size_t buffered = 0;
-    juce::int64 filePosition = 0;   // where the buffered bytes go
+    juce::int64 filePosition = 0; // where the buffered bytes go
 };

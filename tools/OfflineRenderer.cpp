@@ -66,15 +66,13 @@ juce::AudioBuffer<float> OfflineRenderer::render (VeltranoAudioProcessor& proces
 
     renderStream (
         processor, sampleRate, input.getNumSamples(),
-        [&] (juce::AudioBuffer<float>& chunk, int count)
-        {
+        [&] (juce::AudioBuffer<float>& chunk, int count) {
             for (int c = 0; c < 2; ++c)
                 chunk.copyFrom (c, 0, input, c, readPosition, count);
             readPosition += count;
             return juce::Result::ok();
         },
-        [&] (const juce::AudioBuffer<float>& chunk, int count)
-        {
+        [&] (const juce::AudioBuffer<float>& chunk, int count) {
             for (int c = 0; c < 2; ++c)
                 output.copyFrom (c, writePosition, chunk, c, 0, count);
             writePosition += count;

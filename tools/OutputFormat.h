@@ -11,10 +11,15 @@
 class OutputFormat
 {
 public:
-    enum class Container { wav, flac, aiff };
+    enum class Container
+    {
+        wav,
+        flac,
+        aiff
+    };
 
     Container container = Container::wav;
-    int bitsPerSample = 32;   // 32 means IEEE float; 16 and 24 are integers
+    int bitsPerSample = 32; // 32 means IEEE float; 16 and 24 are integers
 
     bool isFloat() const noexcept { return bitsPerSample == 32; }
 
@@ -30,9 +35,9 @@ public:
     static int defaultBitsFor (Container container) noexcept;
     static bool canHold (Container container, int bitsPerSample) noexcept;
 
-    juce::String containerName() const;   // "WAV", "FLAC", "AIFF"
-    juce::String extension() const;       // ".wav", ".flac", ".aiff"
-    juce::String description() const;     // e.g. "24-bit FLAC, TPDF dither"
+    juce::String containerName() const; // "WAV", "FLAC", "AIFF"
+    juce::String extension() const;     // ".wav", ".flac", ".aiff"
+    juce::String description() const;   // e.g. "24-bit FLAC, TPDF dither"
 
     // A file of this many stereo frames fits the container's size fields
     // (WAV switches to RF64 by itself; AIFF cannot). Checked before rendering.

@@ -25,8 +25,7 @@ juce::String systemError (int error)
 // permissions any other new file of the user gets.
 mode_t permissionsForNewFile()
 {
-    static const mode_t mask = []
-    {
+    static const mode_t mask = [] {
         const mode_t m = umask (0);
         umask (m);
         return m;

@@ -102,8 +102,7 @@ int runParsed (const RenderOptions& options, VeltranoAudioProcessor& parametersS
     const int jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
 
     // Each file gets a fresh processor, as if rendered on its own.
-    const auto makeProcessor = [&values]
-    {
+    const auto makeProcessor = [&values] {
         auto processor = std::make_unique<VeltranoAudioProcessor>();
         OfflineRenderer::setParameters (*processor, values);
         return processor;

@@ -14,8 +14,8 @@ public:
     enum ExitCode
     {
         success = 0,
-        failed = 1,       // a file could not be read, rendered or written
-        usageError = 2    // the command line itself is wrong
+        failed = 1,    // a file could not be read, rendered or written
+        usageError = 2 // the command line itself is wrong
     };
 
     static int run (const juce::StringArray& arguments,

@@ -80,15 +80,13 @@ RenderJob::Outcome render (const RenderJob::Task& task, VeltranoAudioProcessor& 
 
     const auto rendered = OfflineRenderer::renderStream (
         processor, sampleRate, length,
-        [&] (juce::AudioBuffer<float>& chunk, int count)
-        {
+        [&] (juce::AudioBuffer<float>& chunk, int count) {
             const auto read = input->readNext (chunk, count);
             if (read.wasOk() && painter)
                 painter->addInput (chunk, count);
             return read;
         },
-        [&] (const juce::AudioBuffer<float>& chunk, int count)
-        {
+        [&] (const juce::AudioBuffer<float>& chunk, int count) {
             if (painter)
                 painter->addOutput (chunk, count);
             return writer.write (chunk, count);

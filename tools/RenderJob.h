@@ -13,10 +13,10 @@ class RenderJob
 public:
     struct Task
     {
-        juce::File input;         // ignored with demo
+        juce::File input; // ignored with demo
         bool demo = false;
         juce::File output;
-        juce::File spectrogram;   // none if it is the default File()
+        juce::File spectrogram; // none if it is the default File()
         OutputFormat format;
         bool replaceExisting = false;
     };
@@ -25,13 +25,13 @@ public:
     struct Progress
     {
         std::atomic<double> secondsDone { 0.0 };
-        std::atomic<double> secondsTotal { -1.0 };   // known once the input is open
+        std::atomic<double> secondsTotal { -1.0 }; // known once the input is open
     };
 
     struct Outcome
     {
-        juce::String written;   // a summary line for each file written
-        juce::String error;     // one line; empty if all went well
+        juce::String written; // a summary line for each file written
+        juce::String error;   // one line; empty if all went well
 
         bool succeeded() const noexcept { return error.isEmpty(); }
     };

@@ -11,13 +11,13 @@
 // parameter ID; a parameter that is not listed keeps the plug-in's default.
 struct RenderOptions
 {
-    juce::StringArray inputPaths;      // empty with --demo
-    juce::String outputPath;           // empty: derived from the input's name
-    juce::String outputDirectory;      // empty: next to each input
-    juce::String spectrogramPath;      // empty: no picture
-    juce::String presetName;           // as found in the table; empty: none
+    juce::StringArray inputPaths; // empty with --demo
+    juce::String outputPath;      // empty: derived from the input's name
+    juce::String outputDirectory; // empty: next to each input
+    juce::String spectrogramPath; // empty: no picture
+    juce::String presetName;      // as found in the table; empty: none
     OutputFormat format;
-    int jobs = 0;                      // files rendered at once; 0: one per core
+    int jobs = 0; // files rendered at once; 0: one per core
     bool demo = false;
     bool force = false;
     bool showHelp = false;

@@ -29,11 +29,13 @@ bool SafeFileWriter::isSameFile (const juce::File& a, const juce::File& b)
     if (canonicalPath (a) == canonicalPath (b))
         return true;
 
-    struct stat statA {}, statB {};
+    struct stat statA
+    {
+    }, statB {};
     return stat (a.getFullPathName().toRawUTF8(), &statA) == 0
-        && stat (b.getFullPathName().toRawUTF8(), &statB) == 0
-        && statA.st_dev == statB.st_dev
-        && statA.st_ino == statB.st_ino;
+           && stat (b.getFullPathName().toRawUTF8(), &statB) == 0
+           && statA.st_dev == statB.st_dev
+           && statA.st_ino == statB.st_ino;
 }
 
 juce::Result SafeFileWriter::checkTarget (const juce::File& target,

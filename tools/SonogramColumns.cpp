@@ -63,8 +63,7 @@ float levelAtBin (const std::vector<float>& decibels, double bin)
 juce::Colour colourForLevel (float decibels)
 {
     constexpr int steps = 1024;
-    static const std::vector<juce::Colour> palette = []
-    {
+    static const std::vector<juce::Colour> palette = [] {
         juce::ColourGradient g (juce::Colours::black, 0.0f, 0.0f, juce::Colour (0xfffff4b0), 1.0f, 0.0f, false);
         g.addColour (0.35, juce::Colour (0xff3b0f70));
         g.addColour (0.65, juce::Colour (0xffd0413e));

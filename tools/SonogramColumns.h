@@ -17,7 +17,7 @@ class SonogramColumns
 public:
     static constexpr int height = 400;
     static constexpr double topFrequency = 8000.0;
-    static constexpr float floorDecibels = -100.0f;   // drawn black
+    static constexpr float floorDecibels = -100.0f; // drawn black
 
     SonogramColumns (juce::int64 length, double sampleRate, int width);
 
@@ -40,7 +40,7 @@ private:
     const double sampleRate;
     const int width;
     const int fftSize;
-    std::vector<float> ring;          // the last fftSize samples, by index modulo fftSize
+    std::vector<float> ring; // the last fftSize samples, by index modulo fftSize
     std::vector<double> window;
     double windowSum = 0.0;
     std::vector<std::complex<double>> spectrum;

@@ -16,7 +16,7 @@ juce::String timeLabel (double seconds, double step)
     const auto total = (int) std::lround (seconds);
     if (total >= 3600)
         return juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2) + ":"
-             + juce::String (total % 60).paddedLeft ('0', 2);
+               + juce::String (total % 60).paddedLeft ('0', 2);
     return juce::String (total / 60) + ":" + juce::String (total % 60).paddedLeft ('0', 2);
 }
 
@@ -69,7 +69,7 @@ void drawAxes (juce::Graphics& g, int panelLeft, int panelTop, int width, double
 juce::String describe (const juce::String& title, juce::int64 numSamples, double sampleRate)
 {
     return title + "   0 - " + juce::String (SonogramPainter::shownFrequency (sampleRate) / 1000.0, 1) + " kHz, "
-         + juce::String ((double) numSamples / sampleRate, 2) + " s";
+           + juce::String ((double) numSamples / sampleRate, 2) + " s";
 }
 } // namespace
 
@@ -104,7 +104,11 @@ juce::Image SonogramPainter::paint()
     g.fillAll (background);
 
     const double seconds = (double) length / sampleRate;
-    const struct { SonogramColumns& columns; const char* title; } panels[] = {
+    const struct
+    {
+        SonogramColumns& columns;
+        const char* title;
+    } panels[] = {
         { input, "Input" },
         { output, "Output" },
     };

@@ -38,7 +38,7 @@ public:
     static double timeTickStep (double seconds);
 
     // Where the panels sit in the picture.
-    static constexpr int axisWidth = 46;     // frequency labels left of each panel
+    static constexpr int axisWidth = 46; // frequency labels left of each panel
     static constexpr int titleHeight = 28;
     static constexpr int timeAxisHeight = 24;
     static constexpr int margin = 12;

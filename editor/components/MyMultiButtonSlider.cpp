@@ -30,7 +30,9 @@ juce::String MyMultiButtonSlider::getLabelForValue (float value,
                                                     const juce::String& label3,
                                                     const juce::String& label4)
 {
+    // clang-format off
     const int count = label2.isEmpty() ? 2 : label3.isEmpty() ? 3 : label4.isEmpty() ? 4 : 5;
+    // clang-format on
     const auto n = (float) count;
 
     if (value <= 1.0f / n) return label0;

@@ -48,7 +48,7 @@ LoadedPlugin::LoadedPlugin (const std::string& modulePath)
     if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
         require (entry (handle), "ModuleEntry failed");
 
-    auto getFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*) ()> (dlsym (handle, "GetPluginFactory"));
+    auto getFactory = reinterpret_cast<IPluginFactory*(PLUGIN_API*) ()> (dlsym (handle, "GetPluginFactory"));
     require (getFactory != nullptr, "GetPluginFactory is not exported");
     factory = getFactory();
     require (factory != nullptr, "the module has no factory");

@@ -3,12 +3,12 @@
 #include <atomic>
 
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define VELTRANO_UNDER_SANITIZER 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VELTRANO_UNDER_SANITIZER 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VELTRANO_UNDER_SANITIZER 1
+#define VELTRANO_UNDER_SANITIZER 1
 #endif
 
 namespace
@@ -40,12 +40,21 @@ inline void noteHeap() noexcept
 namespace RealtimeWatch
 {
 #if VELTRANO_UNDER_SANITIZER
-bool isActive() noexcept { return false; }
+bool isActive() noexcept
+{
+    return false;
+}
 #else
-bool isActive() noexcept { return true; }
+bool isActive() noexcept
+{
+    return true;
+}
 #endif
 
-Scope::Scope() noexcept { ++sectionDepth; }
+Scope::Scope() noexcept
+{
+    ++sectionDepth;
+}
 Scope::~Scope() { --sectionDepth; }
 
 Counts counts() noexcept
@@ -62,9 +71,9 @@ void reset() noexcept
 } // namespace RealtimeWatch
 
 #if ! VELTRANO_UNDER_SANITIZER
- #include <dlfcn.h>
- #include <pthread.h>
- #include <cstddef>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <cstddef>
 
 // glibc's own allocator entry points, so the wrappers below need no dlsym
 // (which may itself allocate).

@@ -25,8 +25,8 @@ public:
 
 struct Counts
 {
-    long locks = 0;     // calls that wait for a lock held elsewhere
-    long tryLocks = 0;  // attempts that return at once when the lock is held
+    long locks = 0;    // calls that wait for a lock held elsewhere
+    long tryLocks = 0; // attempts that return at once when the lock is held
     long heapCalls = 0;
 };
 

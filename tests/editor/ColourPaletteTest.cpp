@@ -16,6 +16,7 @@ struct Entry
     juce::uint32 bArgb;
 };
 
+// clang-format off
 const Entry spotEntries[] = {
     { 0, 0xff2d2d2d, 0xff2d2d2d },  { 1, 0xff1e1e1e, 0xff1e1e1e },  { 4, 0xffd2d2d2, 0xffd2d2d2 },
     { 5, 0xffc8c8c8, 0xffc8c8c8 },  { 8, 0xffe60000, 0xffe67300 },  { 13, 0xffe67300, 0xffe67300 },
@@ -26,6 +27,7 @@ const Entry spotEntries[] = {
     { 43, 0x7fdcdcdc, 0xff555555 }, { 44, 0x7f555555, 0xff3c3c3c }, { 46, 0x7fe60000, 0xff555555 },
     { 48, 0x7fafafaf, 0xff555555 }, { 51, 0xffc8c8c8, 0xffcdcdcd }, { 52, 0xff646464, 0xff555555 },
 };
+// clang-format on
 
 TEST (ColourPalette, BothSetsHoldTheirValues)
 {

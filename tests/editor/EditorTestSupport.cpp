@@ -98,8 +98,8 @@ bool pumpMessagesUntil (const std::function<bool()>& condition)
 bool isClose (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     return std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
-        && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
-        && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance
-        && std::abs ((int) actual.getAlpha() - (int) expected.getAlpha()) <= tolerance;
+           && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+           && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance
+           && std::abs ((int) actual.getAlpha() - (int) expected.getAlpha()) <= tolerance;
 }
 } // namespace editor_test

@@ -85,7 +85,11 @@ int countInk (const juce::Image& image, int cellTop, juce::Colour ink)
 
 TEST_F (SelectorFixture, HighlightsTheCellOfTheValueWithItsIcon)
 {
-    struct Case { double value; juce::Colour top, bottom, topInk, bottomInk; };
+    struct Case
+    {
+        double value;
+        juce::Colour top, bottom, topInk, bottomInk;
+    };
 
     for (const auto& c : { Case { 0.0, orange, grey, darkInk, lightInk }, Case { 1.0, grey, orange, lightInk, darkInk } })
     {

@@ -36,7 +36,11 @@ TEST_F (EditorFixture, FixedSizeWithTheChildrenWhereTheLayoutPutsThem)
     EXPECT_EQ (editor->getHeight(), 115);
     EXPECT_FALSE (editor->isResizable());
 
-    struct Placement { juce::Component* child; juce::Rectangle<int> bounds; };
+    struct Placement
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    };
     const Placement table[] = {
         { &editor->getHeader(), { 0, 0, 335, 25 } },
         { &editor->getShapeSelector(), { 21, 51, 40, 37 } },
@@ -75,10 +79,14 @@ TEST_F (EditorFixture, ControlsShowTheParameterValuesFromTheStart)
 
 TEST_F (EditorFixture, PaintsBackgroundHeaderLinesAndSelectedCell)
 {
-    struct Probe { const char* what; int x, y; juce::uint32 argb; };
-
-    const auto check = [this] (std::initializer_list<Probe> probes)
+    struct Probe
     {
+        const char* what;
+        int x, y;
+        juce::uint32 argb;
+    };
+
+    const auto check = [this] (std::initializer_list<Probe> probes) {
         const auto image = editor_test::render (*editor);
         for (const auto& p : probes)
             EXPECT_TRUE (isClose (image.getPixelAt (p.x, p.y), juce::Colour (p.argb), 2))
@@ -115,8 +123,7 @@ TEST_F (EditorFixture, TextIsInTheEmbeddedTypeface)
 
     // What is on screen: the Rate caption drawn with the embedded font, not
     // with the fallback.
-    const auto drawCaption = [] (const juce::Font& font)
-    {
+    const auto drawCaption = [] (const juce::Font& font) {
         juce::Image image (juce::Image::ARGB, 50, 11, true);
         juce::Graphics g (image);
         g.setFont (font);
@@ -125,8 +132,7 @@ TEST_F (EditorFixture, TextIsInTheEmbeddedTypeface)
         return image;
     };
 
-    const auto sameRow = [] (const juce::Image& dial, const juce::Image& reference)
-    {
+    const auto sameRow = [] (const juce::Image& dial, const juce::Image& reference) {
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 50; ++x)
                 if (dial.getPixelAt (x, y) != reference.getPixelAt (x, y))
@@ -154,7 +160,11 @@ TEST_F (EditorFixture, DoubleClickReturnsADialToItsDefault)
 
 TEST_F (EditorFixture, ClickInTheSelectorPicksTheCellUnderTheMouse)
 {
-    struct Case { float y; float expectedShape; };
+    struct Case
+    {
+        float y;
+        float expectedShape;
+    };
     auto& selector = editor->getShapeSelector();
 
     for (const auto& c : { Case { 28.0f, 1.0f }, Case { 9.0f, 0.0f }, Case { 30.0f, 1.0f }, Case { 5.0f, 0.0f } })

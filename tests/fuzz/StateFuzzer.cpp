@@ -3,7 +3,6 @@
 #include "processor/StateBlock.h"
 #include "processor/VeltranoAudioProcessor.h"
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -116,7 +116,7 @@ TEST (BatchSmoother, RunsMatchTheFrameworkAcrossTheEndOfARamp)
             pair.resetSteps (steps);
             pair.setTarget (0.9f);
             pair.take (count);
-            pair.take (steps);   // whatever is left, then steady values
+            pair.take (steps); // whatever is left, then steady values
         }
     }
 }
@@ -127,12 +127,12 @@ TEST (BatchSmoother, RetargetingKeepsTheFrameworksStep)
     pair.resetSteps (480);
     pair.setTarget (0.0f);
     pair.take (100);
-    pair.setTarget (0.0f);    // the same target: the ramp and its step run on
+    pair.setTarget (0.0f); // the same target: the ramp and its step run on
     pair.take (100);
-    pair.setTarget (2.0f);    // a new target mid-ramp: a new step from here
+    pair.setTarget (2.0f); // a new target mid-ramp: a new step from here
     pair.take (479);
     pair.take (2);
-    pair.resetSteps (0);      // no ramp length: targets are taken at once
+    pair.resetSteps (0); // no ramp length: targets are taken at once
     pair.setTarget (-3.0f);
     pair.take (4);
 }
@@ -144,8 +144,12 @@ TEST (BatchSmoother, StepsEndingHalfWayBetweenFloatsAndCrossingPowersOfTwo)
     // half grid steps from an odd and an even start (rounding to even moves
     // the first sum by a different amount than the rest), and ramps across
     // 1.0 and 0.5 in both directions and up from zero.
-    const float grid = std::ldexp (1.0f, -23);   // between 1 and 2
-    struct Ramp { float from, to; int steps; };
+    const float grid = std::ldexp (1.0f, -23); // between 1 and 2
+    struct Ramp
+    {
+        float from, to;
+        int steps;
+    };
     const Ramp ramps[] = {
         { 1.0f + grid, 1.0f + grid + 96.0f * grid, 64 },
         { 1.0f + 2.0f * grid, 1.0f + 2.0f * grid + 96.0f * grid, 64 },
@@ -194,7 +198,7 @@ TEST (BatchSmoother, RunsAreGivenExactlyWhereTheSumsMoveByOneAmount)
         { "upFromMinusOne", -1.0f, -0.6f, 480, 64, true },
         { "steadyValue", 0.5f, 0.5f, 480, 64, true },
         { "steadyZero", 0.0f, 0.0f, 480, 64, true },
-        { "steadyNegativeZero", -0.0f, -0.0f, 480, 64, true },   // stays -0, not -0 + k * 0
+        { "steadyNegativeZero", -0.0f, -0.0f, 480, 64, true }, // stays -0, not -0 + k * 0
         { "steadySubnormal", 1.0e-40f, 1.0e-40f, 480, 64, true },
         { "noRamp", 0.3f, 0.6f, 0, 64, true },
     };
@@ -206,7 +210,7 @@ TEST (BatchSmoother, RunsAreGivenExactlyWhereTheSumsMoveByOneAmount)
         pair.resetSteps (c.steps);
         pair.setTarget (c.to);
         EXPECT_EQ (pair.takeRun (c.count), c.given);
-        pair.take (c.steps + 1);   // whatever is left stays in step
+        pair.take (c.steps + 1); // whatever is left stays in step
     }
 }
 

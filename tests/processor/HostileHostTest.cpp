@@ -77,10 +77,12 @@ TEST_F (HostileHost, PrepareAgainMidStreamAtEveryRateAndBlockSize)
         double sampleRate;
         int blockSize;
     };
+    // clang-format off
     const Setting settings[] = {
         { 44100.0, 512 }, { 8000.0, 1 },  { 768000.0, 4096 }, { 11025.0, 0 },  { 192000.0, 1048576 },
         { 22050.0, 33 },  { 384000.0, 1 }, { 48000.0, 1048576 }, { 8000.0, 1048576 }, { 96000.0, 64 },
     };
+    // clang-format on
 
     uint32_t seed = 1;
     for (const auto& s : settings)
@@ -140,8 +142,7 @@ TEST_F (HostileHost, NonFiniteInputOnlyPoisonsOutputForTheLongestDelay)
     {
         SCOPED_TRACE (c.name);
         VeltranoAudioProcessor fresh;
-        auto setOn = [&fresh] (const char* id, float value)
-        {
+        auto setOn = [&fresh] (const char* id, float value) {
             auto* p = fresh.getValueTreeState().getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };
@@ -209,8 +210,7 @@ TEST (HostileHostLifetime, ThousandInstancesEachBehaveLikeTheFirst)
     juce::MidiBuffer midi;
     const auto input = testsignals::noise (512, 77, 1.0f);
 
-    auto runOne = [&] (juce::MemoryBlock& state)
-    {
+    auto runOne = [&] (juce::MemoryBlock& state) {
         auto instance = std::make_unique<VeltranoAudioProcessor>();
         auto* depth = instance->getValueTreeState().getParameter (ParameterIds::depth);
         depth->setValueNotifyingHost (0.8f);

@@ -44,7 +44,7 @@ TEST (MyDelayLine, WrapCopyFollowsTheFirstSampleThroughEveryWrite)
 TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
 {
     MyDelayLine line (8);
-    const auto block = ramp (9, 10.0f);   // 10 ... 18: index 0 is overwritten by 18
+    const auto block = ramp (9, 10.0f); // 10 ... 18: index 0 is overwritten by 18
     line.writeBlock (block.data(), 9);
 
     // The block's last sample at a quarter sample's delay lies between 18
@@ -57,7 +57,7 @@ TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
 TEST (MyDelayLine, GrowingKeepsHistoryInOrderAndTheWrapCopy)
 {
     MyDelayLine line (4);
-    const auto block = ramp (6, 1.0f);   // the ring holds 5 6 3 4, next write at 2
+    const auto block = ramp (6, 1.0f); // the ring holds 5 6 3 4, next write at 2
     line.writeBlock (block.data(), 6);
 
     line.ensureLength (7);
@@ -67,7 +67,7 @@ TEST (MyDelayLine, GrowingKeepsHistoryInOrderAndTheWrapCopy)
     EXPECT_EQ (std::vector<float> (samples, samples + 4), (std::vector<float> { 3.0f, 4.0f, 5.0f, 6.0f }));
     expectWrapCopyCurrent (line);
 
-    const auto more = ramp (5, 7.0f);    // wraps: 7 8 9 to the end, 10 11 from the start
+    const auto more = ramp (5, 7.0f); // wraps: 7 8 9 to the end, 10 11 from the start
     line.writeBlock (more.data(), 5);
     expectWrapCopyCurrent (line);
     EXPECT_EQ (samples[0], 10.0f);

@@ -22,7 +22,13 @@ protected:
 
 TEST_F (ParameterSet, HostListsFiveParametersInOrderWithNamesAndDefaults)
 {
-    struct Expected { const char* id; const char* name; float defaultNormalised; const char* defaultText; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float defaultNormalised;
+        const char* defaultText;
+    };
     const Expected expected[] = {
         { ParameterIds::shape, "Shape", 0.0f, "Sine" },
         { ParameterIds::rate, "Rate", 0.0f, "0.10 Hz" },
@@ -49,7 +55,13 @@ TEST_F (ParameterSet, HostListsFiveParametersInOrderWithNamesAndDefaults)
 
 TEST_F (ParameterSet, NormalisedValuesMapToHostUnitsAndTexts)
 {
-    struct Case { const char* id; float normalised; float value; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
         { ParameterIds::rate, 0.0f, 0.1f, "0.10 Hz" },
         { ParameterIds::rate, 0.2f, 3.30f, "3.30 Hz" },
@@ -80,12 +92,17 @@ TEST_F (ParameterSet, NormalisedValuesMapToHostUnitsAndTexts)
 
 TEST_F (ParameterSet, TypedTextReadsItsLeadingNumber)
 {
-    struct Case { const char* id; const char* text; float value; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        { ParameterIds::rate, "2.50k Hz", 2.5f },    // the "k" is not interpreted
+        { ParameterIds::rate, "2.50k Hz", 2.5f }, // the "k" is not interpreted
         { ParameterIds::volume, "6.00 dB", 6.0f },
-        { ParameterIds::depth, "loud", 0.0f },       // no number: 0
-        { ParameterIds::shape, "Square", 0.0f },     // labels do not parse back
+        { ParameterIds::depth, "loud", 0.0f },   // no number: 0
+        { ParameterIds::shape, "Square", 0.0f }, // labels do not parse back
     };
 
     for (const auto& c : cases)
@@ -97,13 +114,19 @@ TEST_F (ParameterSet, TypedTextReadsItsLeadingNumber)
 
 TEST (ParameterText, FormatsByMagnitudeKeepingTheSign)
 {
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    // clang-format off
     const Case cases[] = {
         { 0.0f, "0.00" },    { 0.004f, "0.00" },  { -0.004f, "0.00" }, { 0.1f, "0.10" },
         { 6.5f, "6.50" },    { -3.5f, "-3.50" },  { 9.999f, "10.00" }, { -12.0f, "-12.0" },
         { 50.0f, "50.0" },   { 99.96f, "100.0" }, { 100.0f, "100" },   { 312.6f, "312" },
         { 2373.0f, "2.37k" }, { 10000.0f, "10.0k" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (formatParameterValue (c.value), c.text) << c.value;

@@ -61,7 +61,13 @@ TEST (StateBlock, SavingAppendsTheBlockBehindExistingData)
 TEST (StateBlock, ReadingStopsAtTheDeclaredLengthOrAZeroByte)
 {
     const std::string document = "<Veltrano2><PARAM id=\"depth\" value=\"1\"/></Veltrano2>";
-    const struct { const char* name; std::string text; size_t declaredLength; bool accepted; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::string text;
+        size_t declaredLength;
+        bool accepted;
+    } cases[] = {
         { "exact length", document, document.size(), true },
         { "zero byte ends the text", document + std::string (1, '\0') + "<trailing garbage", document.size() + 18, true },
         { "length cuts the text before the root closes", document, document.size() - 12, false },
@@ -95,7 +101,9 @@ TEST (StateBlock, TextThatIsNotUtf8IsRefused)
         { "three-byte sequence cut short", open + close + "\xe2\x82", false },
         { "byte that is never UTF-8", open + "\xff" + close, false },
         { "three- and four-byte characters", open + close + "<!-- \xe2\x82\xac \xf0\x9f\x8e\xb5 -->", true },
+        // clang-format off
         { "overlong form of a letter", "<Veltrano2><P\xc1\xad" "AM id=\"depth\" value=\"1\"/></Veltrano2>", false },
+        // clang-format on
         { "overlong three-byte form", open + "\xe0\x80\xaf" + close, false },
         { "surrogate half", open + "\xed\xa0\x80" + close, false },
         { "beyond U+10FFFF", open + "\xf4\x90\x80\x80" + close, false },

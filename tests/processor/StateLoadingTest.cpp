@@ -40,8 +40,13 @@ private:
 
 TEST_F (StateLoading, NumbersOutsideARangeOrNotANumberEndAtTheNearestValueInside)
 {
-    const struct { const char* id; const char* text; float expected; } cases[] = {
-        { ParameterIds::rate, "-5", 0.1f },     // the skewed mapping would give NaN below its start
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    } cases[] = {
+        { ParameterIds::rate, "-5", 0.1f }, // the skewed mapping would give NaN below its start
         { ParameterIds::rate, "0", 0.1f },
         { ParameterIds::rate, "abc", 0.1f },
         { ParameterIds::rate, "nan", 0.1f },

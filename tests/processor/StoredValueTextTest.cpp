@@ -30,14 +30,18 @@ TEST (StoredValueText, TextsTheFrameworkReadsKeepItsReading)
 TEST (StoredValueText, ExponentsBeyondAnIntAreReadWithoutTheFramework)
 {
     constexpr auto inf = std::numeric_limits<double>::infinity();
-    const struct { const char* text; double expected; } cases[] = {
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
         { "1e3444444444", inf },
         { "-1e3444444444", -inf },
         { "1e-3444444444", 0.0 },
         { "-2.5E-99999999999999999999999", -0.0 },
         { "0e3444444444", 0.0 },
         { "000.000e+3444444444", 0.0 },
-        { "1e2147483647", inf },     // one more than an int holds, with the digit
+        { "1e2147483647", inf }, // one more than an int holds, with the digit
         { "  +9.9e4000000000x", inf },
     };
 

@@ -69,11 +69,13 @@ TEST_F (ProcessorShell, ProcessBlockFollowsTheReferenceThroughParameterChanges)
 
     for (int b = 0; b < 100; ++b)
     {
+        // clang-format off
         if (b == 10) { setPlain (ParameterIds::depth, 70.0f); p.depth = 70.0f; }
         if (b == 20) { setPlain (ParameterIds::rate, 6.0f); p.rate = processor.readParameters().rateHz; }
         if (b == 40) { setPlain (ParameterIds::shape, 1.0f); p.shape = 1.0f; }
         if (b == 50) { setPlain (ParameterIds::dryWet, 40.0f); p.dryWet = 40.0f; }
         if (b == 70) { setPlain (ParameterIds::volume, -7.5f); p.volume = -7.5f; }
+        // clang-format on
 
         buffer.copyFrom (0, 0, left.data() + b * block, block);
         buffer.copyFrom (1, 0, right.data() + b * block, block);

@@ -54,6 +54,7 @@ reference::Parameters oneAtATime (size_t block)
 
 // At 48 kHz the rate and depth ramps take 4800 frames and dry/wet and volume
 // 240 frames (480 steps, two per frame).
+// clang-format off
 const SpeedPathCase cases[] = {
     { "eachSmootherRampsAloneAndEndsMidBlock", 48000.0, repeat (100, 200), oneAtATime },
     { "rateRampEndsExactlyAtABlockBoundary", 48000.0, repeat (4800, 6),
@@ -74,6 +75,7 @@ const SpeedPathCase cases[] = {
     { "fastestRateHeldSteady", 44100.0, repeat (1000, 30),
       [] (size_t) { reference::Parameters p; p.depth = 100.0f; p.rate = 10000.0f; return p; } },
 };
+// clang-format on
 
 long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -85,7 +87,9 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 
 // Each case runs with the eight-frame kernels, where this CPU has them, and
 // without.
-class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>> {};
+class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>>
+{
+};
 
 TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 {

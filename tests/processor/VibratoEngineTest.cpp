@@ -125,7 +125,9 @@ std::string caseAndWidth (const Info& info)
     return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "_wide" : "_narrow");
 }
 
-class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>> {};
+class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>>
+{
+};
 
 TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
 {
@@ -146,6 +148,7 @@ TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
     EXPECT_EQ (pair.engine->getLfoPhase(), pair.ref->getPhase());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (
     RatesAndBlocks, EngineMatchesReference,
     ::testing::Combine (::testing::Values (
@@ -157,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReferenceCase { "at192000_blocksTo30000", 192000.0, 30000, 6.0, 1 }),
                         ::testing::Bool()),
     [] (const auto& info) { return caseAndWidth (info); });
+// clang-format on
 
 TEST (VibratoEngine, FirstBlockFadesInOverHalfTheGainRampWithChannelOneAStepAhead)
 {
@@ -366,7 +370,9 @@ struct LongDelayCase
 
 void PrintTo (const LongDelayCase& c, std::ostream* os) { *os << c.name; }
 
-class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>> {};
+class EngineKeepsReadsInsideTheRing : public ::testing::TestWithParam<std::tuple<LongDelayCase, bool>>
+{
+};
 
 TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 {

@@ -76,7 +76,9 @@ const PhaseCase phaseCases[] = {
     { "slowThroughTheTableEnd", 1.0e-5f, 4089.5f / 4096.0f },
 };
 
-class WideSteadyFrames : public ::testing::TestWithParam<std::tuple<PhaseCase, bool>> {};
+class WideSteadyFrames : public ::testing::TestWithParam<std::tuple<PhaseCase, bool>>
+{
+};
 
 TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
 {
@@ -159,7 +161,9 @@ const RingEndCase ringEndCases[] = {
     { "growingDelay", 0.03f, 0.0f, 650, 760 },
 };
 
-class WideFramesAtTheRingsEnd : public ::testing::TestWithParam<RingEndCase> {};
+class WideFramesAtTheRingsEnd : public ::testing::TestWithParam<RingEndCase>
+{
+};
 
 TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
 {

@@ -66,7 +66,7 @@ struct Parameters
 inline float sinSingle (float x) { return (float) std::sin ((double) x); }
 inline float powSingle (float x, float y) { return (float) std::pow ((double) x, (double) y); }
 
-inline float rateFromNormalised (float x)   { return powSingle (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
+inline float rateFromNormalised (float x) { return powSingle (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
 inline float linearFromNormalised (float x, float start, float end) { return (end - start) * x + start; }
 
 class Vibrato

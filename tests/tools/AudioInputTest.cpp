@@ -49,7 +49,7 @@ struct FormatCase
     const char* fileName;
     std::function<std::unique_ptr<juce::AudioFormat>()> makeFormat;
     int bitsPerSample;
-    float tolerance;   // the format's quantisation step
+    float tolerance; // the format's quantisation step
 };
 
 TEST (AudioInputTest, ReadsWavAiffAndFlacAtTheirSampleRate)
@@ -113,7 +113,11 @@ TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
     scratch.file ("text.wav").replaceWithText ("these are not the samples you are looking for");
     scratch.file ("folder.wav").createDirectory();
 
-    const struct { const char* name; const char* expectedText; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* expectedText;
+    } cases[] = {
         { "three.wav", "has 3 channels; only mono and stereo" },
         { "text.wav", "not in a supported audio format" },
         { "missing.wav", "no such file" },
@@ -170,7 +174,11 @@ TEST (AudioInputTest, RefusesDamagedFilesWithAOneLineReason)
         static_cast<uint8_t*> (garbled.getData())[i] = (uint8_t) noise.nextInt (256);
     writeBytes ("garbled-header.wav", garbled.getData(), garbled.getSize());
 
-    const struct { const char* name; const char* expectedText; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* expectedText;
+    } cases[] = {
         { "zero.wav", "is empty" },
         { "cut-in-data.wav", "is truncated: its audio data ends at sample 3998 (0:00.083) of the 4000" },
         { "cut-in-half.aiff", "is truncated" },

@@ -39,7 +39,8 @@ TEST_F (CommandLineParserTest, AcceptsValuesInHostUnitsUpToTheRangeEnds)
     const std::vector<ValidCase> cases = {
         { { "in.wav" }, {}, "in.wav" },
         { { "--rate", "5", "--depth", "50", "--dry-wet", "100", "--volume", "-3", "--shape", "square", "in.wav" },
-          { { rate, 5.0f }, { depth, 50.0f }, { dryWet, 100.0f }, { volume, -3.0f }, { shape, 1.0f } }, "in.wav" },
+          { { rate, 5.0f }, { depth, 50.0f }, { dryWet, 100.0f }, { volume, -3.0f }, { shape, 1.0f } },
+          "in.wav" },
         // 0.1 as a double lies below the range's float start 0.1f; it must still count as the minimum.
         { { "--rate=0.1", "in.wav" }, { { rate, 0.1f } }, "in.wav" },
         { { "in.wav", "--rate", "10000", "--depth", "0", "--dry-wet", "0" }, { { rate, 10000.0f }, { depth, 0.0f }, { dryWet, 0.0f } }, "in.wav" },

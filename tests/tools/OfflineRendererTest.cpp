@@ -81,8 +81,7 @@ TEST (OfflineRendererTest, StreamingGivesTheWholeFileOutputBitForBitAtAwkwardLen
         int read = 0, written = 0, calls = 0;
         const auto result = OfflineRenderer::renderStream (
             streamed, sampleRate, length,
-            [&] (juce::AudioBuffer<float>& buffer, int count)
-            {
+            [&] (juce::AudioBuffer<float>& buffer, int count) {
                 EXPECT_LE (count, chunk);
                 for (int c = 0; c < 2; ++c)
                     buffer.copyFrom (c, 0, input, c, read, count);
@@ -90,8 +89,7 @@ TEST (OfflineRendererTest, StreamingGivesTheWholeFileOutputBitForBitAtAwkwardLen
                 ++calls;
                 return juce::Result::ok();
             },
-            [&] (const juce::AudioBuffer<float>& buffer, int count)
-            {
+            [&] (const juce::AudioBuffer<float>& buffer, int count) {
                 for (int c = 0; c < 2; ++c)
                     output.copyFrom (c, written, buffer, c, 0, count);
                 written += count;
@@ -111,8 +109,7 @@ TEST (OfflineRendererTest, AFailingSourceOrSinkStopsTheStreamWithItsReason)
     int sinkCalls = 0;
     const auto stoppedBySource = OfflineRenderer::renderStream (
         processor, 48000.0, 10 * OfflineRenderer::chunkSize,
-        [n = 0] (juce::AudioBuffer<float>& buffer, int) mutable
-        {
+        [n = 0] (juce::AudioBuffer<float>& buffer, int) mutable {
             buffer.clear();
             return ++n < 3 ? juce::Result::ok() : juce::Result::fail ("input ends here");
         },

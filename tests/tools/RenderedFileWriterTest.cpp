@@ -21,9 +21,13 @@ TEST (RenderedFileWriterTest, EachFormatHoldsTheAudioToItsResolution)
     const auto audio = makeTestSignal (2, 10007, sampleRate);
 
     const WriteCase cases[] = {
-        { Container::wav, 32, "out.wav" }, { Container::wav, 24, "out.wav" }, { Container::wav, 16, "out.wav" },
-        { Container::flac, 24, "out.flac" }, { Container::flac, 16, "out.flac" },
-        { Container::aiff, 24, "out.aiff" }, { Container::aiff, 16, "out.aiff" },
+        { Container::wav, 32, "out.wav" },
+        { Container::wav, 24, "out.wav" },
+        { Container::wav, 16, "out.wav" },
+        { Container::flac, 24, "out.flac" },
+        { Container::flac, 16, "out.flac" },
+        { Container::aiff, 24, "out.aiff" },
+        { Container::aiff, 16, "out.aiff" },
     };
 
     for (const auto& c : cases)
@@ -68,7 +72,7 @@ TEST (RenderedFileWriterTest, EachFormatHoldsTheAudioToItsResolution)
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 worst = std::max (worst, std::abs ((double) read.audio.getSample (ch, i) - audio.getSample (ch, i)) / step);
         EXPECT_LE (worst, 1.5);
-        EXPECT_GT (worst, 0.5);   // the dither is there
+        EXPECT_GT (worst, 0.5); // the dither is there
         EXPECT_EQ (scratch.names(), juce::StringArray ({ c.name }));
     }
 }
@@ -87,7 +91,7 @@ TEST (RenderedFileWriterTest, AnUnfinishedWriterLeavesNothing)
 
 TEST (RenderedFileWriterTest, OnlyAiffRefusesOutputsPastFourGigabytes)
 {
-    const juce::int64 threeHours = 3LL * 3600 * 192000;   // 8.3 GB as 32-bit float stereo
+    const juce::int64 threeHours = 3LL * 3600 * 192000; // 8.3 GB as 32-bit float stereo
     OutputFormat wav, flac, aiff;
     flac.container = Container::flac;
     flac.bitsPerSample = 24;
@@ -96,7 +100,7 @@ TEST (RenderedFileWriterTest, OnlyAiffRefusesOutputsPastFourGigabytes)
 
     EXPECT_TRUE (wav.checkLength (threeHours, 2).wasOk());
     EXPECT_TRUE (flac.checkLength (threeHours, 2).wasOk());
-    EXPECT_TRUE (aiff.checkLength (600000000, 2).wasOk());        // 3.6 GB
+    EXPECT_TRUE (aiff.checkLength (600000000, 2).wasOk()); // 3.6 GB
     EXPECT_TRUE (aiff.checkLength (threeHours, 2).getErrorMessage().contains ("4 GB"));
 }
 
@@ -109,7 +113,11 @@ public:
     juce::int64 size = 0;
 
     void flush() override {}
-    bool setPosition (juce::int64 p) override { position = p; return true; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = p;
+        return true;
+    }
     juce::int64 getPosition() override { return position; }
     bool write (const void* data, size_t n) override
     {
@@ -139,8 +147,7 @@ T readLittleEndian (const juce::MemoryBlock& bytes, size_t offset)
 // through a seekable stream and keep the header's room for it.
 TEST (RenderedFileWriterTest, WavOutputsPastFourGigabytesBecomeRf64)
 {
-    const auto writeFrames = [] (juce::int64 frames)
-    {
+    const auto writeFrames = [] (juce::int64 frames) {
         auto* stream = new HeaderKeepingStream();
         auto format = OutputFormat().createAudioFormat();
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream, 48000.0, 2, 32, {}, 0));
@@ -153,7 +160,7 @@ TEST (RenderedFileWriterTest, WavOutputsPastFourGigabytesBecomeRf64)
             EXPECT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, count));
             done += count;
         }
-        writer->flush();   // rewrites the header, as closing does
+        writer->flush(); // rewrites the header, as closing does
         auto result = std::make_pair (stream->header, stream->size);
         return result;
     };
@@ -166,8 +173,8 @@ TEST (RenderedFileWriterTest, WavOutputsPastFourGigabytesBecomeRf64)
     const auto [header, size] = writeFrames (frames);
     ASSERT_EQ (std::memcmp (header.getData(), "RF64", 4), 0);
     ASSERT_EQ (std::memcmp (static_cast<const char*> (header.getData()) + 12, "ds64", 4), 0);
-    EXPECT_EQ (readLittleEndian<juce::int64> (header, 28), frames * 8);   // data size
-    EXPECT_EQ (readLittleEndian<juce::int64> (header, 20), size - 8);     // RIFF size
+    EXPECT_EQ (readLittleEndian<juce::int64> (header, 28), frames * 8); // data size
+    EXPECT_EQ (readLittleEndian<juce::int64> (header, 20), size - 8);   // RIFF size
     EXPECT_GT (size, 0x100000000LL);
 }
 } // namespace

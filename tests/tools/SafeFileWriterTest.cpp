@@ -76,7 +76,9 @@ TEST (SafeFileWriterTest, WritesCompleteFilesWithOrdinaryPermissionsAndNoLeftove
     const mode_t mask = umask (022);
     ASSERT_TRUE (SafeFileWriter::write (scratch.file ("new.wav"), bytesOf ("x"), false).wasOk());
     umask (mask);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (stat (scratch.file ("new.wav").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0644u);
 }

@@ -135,8 +135,16 @@ TEST (SonogramPainterTest, PanelsCarryFrequencyAndTimeAxes)
     // Between the panels' tick labels there is only background.
     EXPECT_FALSE (hasLabelPixels (picture, { panelLeft - SonogramPainter::axisWidth, panelTop + 60, 10, 40 }));
 
-    const struct { double seconds, step; } ticks[] = {
-        { 1.0, 0.2 }, { 4.0, 0.5 }, { 300.0, 60.0 }, { 900.0, 120.0 }, { 3.0 * 3600.0, 1800.0 }, { 100000.0, 14400.0 },
+    const struct
+    {
+        double seconds, step;
+    } ticks[] = {
+        { 1.0, 0.2 },
+        { 4.0, 0.5 },
+        { 300.0, 60.0 },
+        { 900.0, 120.0 },
+        { 3.0 * 3600.0, 1800.0 },
+        { 100000.0, 14400.0 },
     };
     for (const auto& t : ticks)
         EXPECT_EQ (SonogramPainter::timeTickStep (t.seconds), t.step) << t.seconds;

@@ -47,8 +47,7 @@ inline juce::AudioBuffer<float> makeTestSignal (int channels, int length, double
     juce::Random random (1234);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * (440.0 + 110.0 * c) * i / sampleRate)
-                                        + 0.05f * (random.nextFloat() - 0.5f));
+            buffer.setSample (c, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * (440.0 + 110.0 * c) * i / sampleRate) + 0.05f * (random.nextFloat() - 0.5f));
     return buffer;
 }
 

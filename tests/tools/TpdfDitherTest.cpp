@@ -10,7 +10,7 @@ namespace
 {
 struct ErrorStatistics
 {
-    double mean = 0.0;   // in steps of the target word
+    double mean = 0.0; // in steps of the target word
     double rms = 0.0;
 };
 

@@ -15,7 +15,7 @@ namespace
 struct Run
 {
     int exitCode = -1;
-    juce::String output;   // stderr, or stdout when asked for
+    juce::String output; // stderr, or stdout when asked for
 };
 
 Run runCommand (const juce::StringArray& command, bool captureStdout)
@@ -85,8 +85,11 @@ TEST (VeltranoRenderProgramTest, FilesRenderBitExactlyAsTheProcessorInAHost)
 {
     const double sampleRate = 96000.0;
     const std::map<juce::String, float> settings = {
-        { ParameterIds::rate, 5.0f }, { ParameterIds::depth, 50.0f }, { ParameterIds::dryWet, 100.0f },
-        { ParameterIds::volume, -3.0f }, { ParameterIds::shape, 1.0f },
+        { ParameterIds::rate, 5.0f },
+        { ParameterIds::depth, 50.0f },
+        { ParameterIds::dryWet, 100.0f },
+        { ParameterIds::volume, -3.0f },
+        { ParameterIds::shape, 1.0f },
     };
 
     const std::vector<InputCase> cases = {
@@ -126,7 +129,12 @@ TEST (VeltranoRenderProgramTest, BadInputGetsOneLineAndAFailingExitCode)
     scratch.file ("notes.wav").replaceWithText ("not audio");
     const auto out = path (scratch.file ("out.wav"));
 
-    const struct { juce::StringArray arguments; int exitCode; const char* text; } cases[] = {
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* text;
+    } cases[] = {
         { { path (scratch.file ("missing.wav")), "-o", out }, 1, "no such file" },
         { { path (scratch.file ("notes.wav")), "-o", out }, 1, "not in a supported audio format" },
         { { path (scratch.file ("surround.wav")), "-o", out }, 1, "has 6 channels" },
@@ -232,7 +240,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     {
         juce::StringArray arguments;
         const char* text;
-        bool needsPermissions;   // root writes anywhere, so these rows skip as root
+        bool needsPermissions; // root writes anywhere, so these rows skip as root
     };
     const Case cases[] = {
         { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
@@ -374,9 +382,7 @@ TEST (VeltranoRenderProgramTest, ABatchReportsEachFileAndSkipsTheOneThatFails)
     EXPECT_TRUE (lines[3].startsWith ("veltrano-render: '" + path (scratch.file ("b.wav")) + "' is not in a supported audio format")) << lines[3];
 
     const auto* preset = findFactoryPreset ("Classic Vibrato");
-    const std::map<juce::String, float> values = { { ParameterIds::shape, preset->shape }, { ParameterIds::rate, preset->rate },
-                                                   { ParameterIds::depth, preset->depth }, { ParameterIds::dryWet, preset->dryWet },
-                                                   { ParameterIds::volume, preset->volume } };
+    const std::map<juce::String, float> values = { { ParameterIds::shape, preset->shape }, { ParameterIds::rate, preset->rate }, { ParameterIds::depth, preset->depth }, { ParameterIds::dryWet, preset->dryWet }, { ParameterIds::volume, preset->volume } };
     const auto monoDecoded = readAudioFile (scratch.file ("c.flac")).audio;
     juce::AudioBuffer<float> stereo (2, monoDecoded.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)

@@ -23,7 +23,15 @@ juce::String bundlePath()
     return VELTRANO_VST3_BUNDLE;
 }
 
-enum ParameterIndex { shape, rate, depth, dryWet, volume, bypass };
+enum ParameterIndex
+{
+    shape,
+    rate,
+    depth,
+    dryWet,
+    volume,
+    bypass
+};
 
 class VST3Host : public ::testing::Test
 {
@@ -73,9 +81,9 @@ struct Pair
         plugin->getParameters()[index]->setValue (normalised);
         switch (index)
         {
-            case shape:  plain.shape = normalised < 0.5f ? 0.0f : 1.0f; break;
-            case rate:   plain.rate = reference::rateFromNormalised (normalised); break;
-            case depth:  plain.depth = reference::linearFromNormalised (normalised, 0.0f, 100.0f); break;
+            case shape: plain.shape = normalised < 0.5f ? 0.0f : 1.0f; break;
+            case rate: plain.rate = reference::rateFromNormalised (normalised); break;
+            case depth: plain.depth = reference::linearFromNormalised (normalised, 0.0f, 100.0f); break;
             case dryWet: plain.dryWet = reference::linearFromNormalised (normalised, 0.0f, 100.0f); break;
             case volume: plain.volume = reference::linearFromNormalised (normalised, -12.0f, 12.0f); break;
             case bypass: break;
@@ -119,7 +127,13 @@ TEST_F (VST3Host, ListsFiveParametersThenBypassWithTheirTexts)
     auto plugin = load (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
 
-    struct Expected { const char* name; const char* defaultText; float normalised; const char* text; };
+    struct Expected
+    {
+        const char* name;
+        const char* defaultText;
+        float normalised;
+        const char* text;
+    };
     const Expected expected[] = {
         { "Shape", "Sine", 1.0f, "Square" },
         { "Rate", "0.10 Hz", 0.5f, "312 Hz" },
@@ -148,7 +162,9 @@ struct AudioCase
     int maxBlock;
 };
 
-class VST3HostAudio : public VST3Host, public ::testing::WithParamInterface<AudioCase> {};
+class VST3HostAudio : public VST3Host, public ::testing::WithParamInterface<AudioCase>
+{
+};
 
 // Every parameter moves while blocks of wandering length go through, then the
 // host deactivates and reactivates the plug-in at another rate.
@@ -163,10 +179,12 @@ TEST_P (VST3HostAudio, OutputMatchesTheReferenceUnderAutomationAndReactivation)
     const auto left = testsignals::noise (total, 21), right = testsignals::noise (total, 22);
     const auto blocks = testsignals::varyingBlockSizes (total, c.maxBlock, 5);
 
+    // clang-format off
     const std::pair<ParameterIndex, float> moves[] = {
         { depth, 0.6f }, { rate, 0.3f }, { volume, 0.8f }, { dryWet, 0.5f }, { shape, 1.0f },
         { rate, 0.05f }, { depth, 1.0f }, { volume, 0.1f }, { dryWet, 0.0f }, { shape, 0.0f }, { rate, 0.9f },
     };
+    // clang-format on
 
     size_t pos = 0;
     for (size_t b = 0; b < blocks.size(); ++b)

@@ -19,7 +19,11 @@ TEST (Component, HasOneStereoMainBusEachWayAndNoEventBuses)
     EXPECT_EQ (component.getBusCount (kEvent, kInput), 0);
     EXPECT_EQ (component.getBusCount (kEvent, kOutput), 0);
 
-    const struct { BusDirection direction; const char* name; } buses[] = { { kInput, "Input" }, { kOutput, "Output" } };
+    const struct
+    {
+        BusDirection direction;
+        const char* name;
+    } buses[] = { { kInput, "Input" }, { kOutput, "Output" } };
 
     for (const auto& bus : buses)
     {
@@ -46,7 +50,11 @@ TEST (Component, HasOneStereoMainBusEachWayAndNoEventBuses)
 
 TEST (Component, AcceptsOnlyTwoChannelsInAndOutAndKeepsItsLayoutOtherwise)
 {
-    const struct { SpeakerArrangement in, out; tresult answer; } requests[] = {
+    const struct
+    {
+        SpeakerArrangement in, out;
+        tresult answer;
+    } requests[] = {
         { SpeakerArr::kStereo, SpeakerArr::kStereo, kResultTrue },
         { SpeakerArr::kMono, SpeakerArr::kStereo, kResultFalse },
         { SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse },
@@ -122,8 +130,7 @@ TEST (Component, ComponentAndControllerShowOneRootUnitAndOneProgram)
 TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
 {
     Vst3Instance instance;
-    const auto answers = [] (FUnknown& object, const TUID iid)
-    {
+    const auto answers = [] (FUnknown& object, const TUID iid) {
         FUnknown* result = nullptr;
 
         if (object.queryInterface (iid, reinterpret_cast<void**> (&result)) != kResultOk || result == nullptr)
@@ -133,6 +140,7 @@ TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
         return true;
     };
 
+    // clang-format off
     const struct { const char* name; const TUID& iid; } componentInterfaces[] = {
         { "IComponent", IComponent::iid }, { "IAudioProcessor", IAudioProcessor::iid }, { "IUnitInfo", IUnitInfo::iid },
         { "IConnectionPoint", IConnectionPoint::iid }, { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
@@ -143,6 +151,7 @@ TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
         { "IConnectionPoint", IConnectionPoint::iid }, { "IInfoListener", ChannelContext::IInfoListener::iid },
         { "IPluginBase", IPluginBase::iid }, { "FUnknown", FUnknown::iid },
     };
+    // clang-format on
 
     for (const auto& i : componentInterfaces)
         EXPECT_TRUE (answers (instance.component(), i.iid)) << "component: " << i.name;

@@ -159,11 +159,13 @@ TEST (Factory, ComponentNamesTheControllerAndAnswersThePrivateProcessorInterface
 
     // The interface through which the wrapper hands the processor to the
     // controller: answered by the component, never listed in the factory.
+    // clang-format off
     const ExpectedClass sharedProcessor {
         { 0x0101ABAB, 0xABCDEF01, 0x4D616E75, 0x56636379 },
         { 0xAB, 0xAB, 0x01, 0x01, 0xCD, 0xAB, 0x01, 0xEF, 0x4D, 0x61, 0x6E, 0x75, 0x56, 0x63, 0x63, 0x79 },
         "{0101ABAB-ABCD-EF01-4D61-6E7556636379}",
         "" };
+    // clang-format on
     const FUID sharedId (sharedProcessor.words[0], sharedProcessor.words[1], sharedProcessor.words[2], sharedProcessor.words[3]);
     TUID sharedTuid;
     sharedId.toTUID (sharedTuid);

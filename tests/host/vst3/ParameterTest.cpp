@@ -67,8 +67,7 @@ TEST (Parameters, PlainAndNormalisedValuesAreTheSameNumber)
 TEST (Parameters, ValueTextsComeFromTheParametersOwnConversions)
 {
     Vst3Instance instance;
-    auto text = [&] (Vst::ParamID id, double value)
-    {
+    auto text = [&] (Vst::ParamID id, double value) {
         Vst::String128 result {};
         instance.controller().getParamStringByValue (id, value, result);
         return toUtf8 (result);

@@ -226,6 +226,7 @@ void runSession (Report& report, const Session& session)
 // Rate changes sweep the LFO across its range (the sine table and the skewed
 // mapping), volume changes hit both ends of the dB range, the shape flips to
 // the square LFO and back, and a bypassed stretch sits in the middle.
+// clang-format off
 const Session sessions[] = {
     { 44100.0, 256, 24,
       { { 0, depthId, 1.0 }, { 0, dryWetId, 0.5 }, { 0, rateId, 0.3 },
@@ -237,6 +238,7 @@ const Session sessions[] = {
       { { 0, rateId, 0.62 }, { 0, depthId, 0.81 }, { 1, dryWetId, 0.23 },
         { 2, volumeId, 0.41 }, { 3, shapeId, 1.0 }, { 4, rateId, 0.12 } } },
 };
+// clang-format on
 } // namespace
 
 int main (int argc, char** argv)

@@ -158,6 +158,7 @@ std::vector<CraftedState> craftedStates()
     const auto claiming = [&] (uint64 size) { return valid + trailerAround (realTree, size); };
     const auto withTree = [&] (const std::string& tree) { return valid + trailerAround (tree, tree.size()); };
 
+    // clang-format off
     return {
         { "8 bytes", Bytes (valid.begin(), valid.begin() + 8), std::nullopt, {} },
         { "wrong magic", wrongMagic, std::nullopt, {} },
@@ -212,6 +213,7 @@ std::vector<CraftedState> craftedStates()
         { "exponents of ten digits", block (document (hugeExponents)), document (hugeExponentsSaved),
           { { depthId, 0.0 }, { rateId, 1.0 }, { volumeId, 0.0 } } },
     };
+    // clang-format on
 }
 } // namespace
 

@@ -3,20 +3,24 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
- #include <windows.h>
+#include <windows.h>
 #else
- #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace
 {
+// clang-format off
 using GetFactoryProc = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+// clang-format on
 
 #if defined(_WIN32)
 // Windows hosts call InitDll after loading the module and ExitDll before
 // unloading it.
+// clang-format off
 using InitDllProc = bool (*) ();
 using ExitDllProc = bool (*) ();
+// clang-format on
 
 std::wstring widen (const std::string& utf8)
 {
@@ -58,8 +62,10 @@ void leaveModule (void* module)
 #else
 // Linux hosts call ModuleEntry before anything else when the module has it,
 // and ModuleExit before unloading it.
+// clang-format off
 using ModuleEntryProc = bool (*) (void*);
 using ModuleExitProc = bool (*) ();
+// clang-format on
 
 void* openModule (const std::string& path, std::string& error)
 {
