@@ -132,6 +132,8 @@ rm -rf "$win_build/package"
 mkdir -p "$stage/presets"
 cp -R "$win_artefacts/VST3/Veltrano.vst3" "$stage/"
 cp "$win_artefacts/Standalone/Veltrano.exe" "$stage/"
+# The cross-built Standalone keeps its debugging sections; users need none.
+x86_64-w64-mingw32-strip --strip-debug "$stage/Veltrano.exe"
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 sed 's/$/\r/' THIRD-PARTY-NOTICES > "$stage/THIRD-PARTY-NOTICES.txt"
 cp "$presets"/vst3/*.vstpreset "$stage/presets/"
