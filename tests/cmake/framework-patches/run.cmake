@@ -30,7 +30,9 @@ execute_process(
             "-DMODULES_DIR=${WORK}/modules" "-DPATCH_DIR=${WORK}/patches"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 
-if(NOT output MATCHES "${expect}")
+# CMake wraps long messages, so any run of white space may stand for a space.
+string(REPLACE " " "[ \t\r\n]+" expect_pattern "${expect}")
+if(NOT output MATCHES "${expect_pattern}")
     message(FATAL_ERROR "case ${CASE}: expected '${expect}', got (exit ${result}):\n${output}")
 endif()
 if(CASE STREQUAL "applies" AND NOT result EQUAL 0)
