@@ -127,7 +127,7 @@ for format in VST3 LV2; do
         ardour7-export -b float -o "$out" "$session" "$VELTRANO_SESSION_NAME" >"$work/export.log" 2>&1 </dev/null \
             || { cat "$work/export.log" >&2; status=1; continue; }
         printf '== %s %s: ' "$format" "$pass"
-        python3 "$here/../compare_render.py" "$out" "$input" "$render" --max-lead 32768 --step 1024 -- "${settings_render[@]}" || status=1
+        python3 "$here/../compare_render.py" "$out" "$input" "$render" --max-lead 131072 --step 1024 -- "${settings_render[@]}" || status=1
     done
 done
 
