@@ -135,7 +135,7 @@ TEST (Lv2Description, AModulationEffectNeedingNoFeature)
     std::set<std::string> required;
     auto* features = lilv_plugin_get_required_features (&lv2Plugin);
     LILV_FOREACH (nodes, it, features)
-        required.insert (nodeText (lilv_nodes_get (features, it)));
+    required.insert (nodeText (lilv_nodes_get (features, it)));
     lilv_nodes_free (features);
     EXPECT_EQ (required, std::set<std::string> {});
 
@@ -257,7 +257,7 @@ TEST (Lv2State, SavedStatesRestoreWithOrWithoutPortValues)
         ASSERT_TRUE (restored.valid());
         for (const auto* symbol : { "shape", "rate", "depth", "dryWet", "volume" })
         {
-            LilvNode *def = nullptr;
+            LilvNode* def = nullptr;
             lilv_port_get_range (&plugin(), Lv2World::shared().portBySymbol (symbol), &def, nullptr, nullptr);
             restored.setControl (symbol, lilv_node_as_float (def));
             lilv_node_free (def);

@@ -83,8 +83,7 @@ void Lv2Instance::leaveUnconnected (const std::string& symbol)
 
 void Lv2Instance::connectRun (Channels& in, Channels& out, std::size_t offset)
 {
-    const auto connect = [this] (const std::string& symbol, void* data)
-    {
+    const auto connect = [this] (const std::string& symbol, void* data) {
         if (unconnected.count (symbol) != 0)
             return;
 

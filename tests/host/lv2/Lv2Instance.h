@@ -17,9 +17,9 @@ using Channels = std::vector<std::vector<float>>;
 // plainest hosts: a URID map, no options, no promise about block lengths.
 struct Lv2HostOffer
 {
-    int maxBlockLength = 0;         // 0: no options feature at all
+    int maxBlockLength = 0; // 0: no options feature at all
     bool boundedBlockLength = false;
-    bool uridMap = true;            // false: no features at all
+    bool uridMap = true; // false: no features at all
 };
 
 // One instance of the plug-in, driven as a host drives it: ports are
