@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # the LV2 host-level suite: lilv to load the bundle, lv2_validate's checker
+    liblilv-dev sordi
     # sanitizer and fuzzing builds (scripts/sanitize.sh, fuzz.sh, tsan.sh)
     clang libclang-rt-14-dev
     # the Windows x64 module and its tests under Wine (scripts/build-windows.sh, test-windows.sh)

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Veltrano in a real DAW. Ardour 7 (Debian's ardour package) runs headless with
+# its "None (Dummy)" backend: session.lua builds a session with one stereo
+# track holding a generated file, puts the VST3 on it and then, in a second
+# copy, the LV2, sets rate and depth, and saves; ardour7-export exports each
+# session, and every export must equal veltrano-render's output for the same
+# file and settings, bit for bit, once the silence Ardour runs through the
+# plug-in before an export is accounted for. Each session is then loaded
+# again, its plug-in shown as Ardour sees it, and exported once more.
+#
+#   tests/host/ardour/run.sh [BUILD_DIR]     (default: build)
+#
+# Needs the VST3, LV2 and veltrano-render built in BUILD_DIR; installs Ardour
+# when it is missing, like the other scripts.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="$(cd "${1:-$here/../../../build}" && pwd)"
+artefacts="$build/plugin/Veltrano_artefacts/Release"
+render="$build/tools/veltrano-render"
+seconds=4
+settings_render=(--rate 5 --depth 50)
+# The LV2's control ports take real values. Ardour sets the VST3's parameters
+# by their normalised values, which the module maps to real ones itself; the
+# normalised rate is the one the plug-in's own mapping gives 5 Hz (rate is
+# skewed with exponent 5 over 0.1 to 10000 Hz, in single precision, and the
+# engine sees the same value as from veltrano-render's --rate 5).
+rate_normalised=$(python3 -c '
+import math, struct
+f32 = lambda x: struct.unpack("f", struct.pack("f", x))[0]
+start, end, skew = f32(0.1), f32(10000.0), f32(0.2)
+print(repr(f32(math.pow(f32(f32(f32(5.0) - start) / f32(end - start)), skew))))')
+settings_lv2="Rate=5,Depth=50"
+settings_vst3="Rate=$rate_normalised,Depth=0.5"
+
+for need in "$artefacts/VST3/Veltrano.vst3" "$artefacts/LV2/Veltrano.lv2" "$render"; do
+    [ -e "$need" ] || { echo "missing $need: build the Veltrano_VST3, Veltrano_LV2 and veltrano-render targets" >&2; exit 1; }
+done
+
+missing=()
+command -v ardour7-lua >/dev/null || missing+=(ardour)
+command -v ffmpeg >/dev/null || missing+=(ffmpeg)
+command -v python3 >/dev/null || missing+=(python3)
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+work="$(mktemp -d)"
+if [ -n "${VELTRANO_KEEP_WORK:-}" ]; then
+    echo "== sessions and exports stay in $work"
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+# Ardour keeps its configuration and plug-in cache under HOME. It finds VST3
+# modules in ~/.vst3 when told to look for new plug-ins at start, and LV2
+# bundles on LV2_PATH, next to the LV2 specifications.
+export HOME="$work/home"
+mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7"
+cp -a "$artefacts/VST3/Veltrano.vst3" "$HOME/.vst3/"
+cat >"$HOME/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="discover-plugins-on-start" value="1"/>
+  </Config>
+</Ardour>
+XML
+# Index the module now as Ardour's scanner would when it first meets it.
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Veltrano.vst3"
+export LV2_PATH="$artefacts/LV2:/usr/lib/lv2"
+
+ardour_lua() {
+    # Ardour talks a lot; the lines of session.lua start with "veltrano: ".
+    local log="$work/ardour.log"
+    if ! ardour7-lua "$here/session.lua" >"$log" 2>&1 </dev/null; then
+        cat "$log" >&2
+        return 1
+    fi
+    if grep -q '^veltrano: FAILED' "$log"; then
+        grep '^veltrano: ' "$log" >&2
+        return 1
+    fi
+    grep '^veltrano: ' "$log" | sed 's/^veltrano: /  /'
+}
+
+# The session: one stereo track with a take, whose two files are then
+# replaced by a generated chord of the same length (48 kHz, 32-bit float).
+export VELTRANO_SESSION_NAME=veltrano
+base="$work/base"
+echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -1 || true)"
+echo "== building the session ($seconds s take)"
+VELTRANO_SESSION_DIR="$base" VELTRANO_ACTION=create VELTRANO_SECONDS="$seconds" ardour_lua
+
+takes=("$base"/interchange/*/audiofiles/*%L.wav)
+left="${takes[0]}"
+right="${left%\%L.wav}%R.wav"
+[ -f "$left" ] && [ -f "$right" ] || { echo "no stereo take was recorded" >&2; exit 1; }
+frames=$(( ($(stat -c %s "$left") - 56) / 4 ))
+input="$work/input.wav"
+ffmpeg -v error -f lavfi -i "aevalsrc=exprs=0.4*sin(2*PI*220*t)+0.2*sin(2*PI*331*t)|0.4*sin(2*PI*277*t)+0.1*sin(2*PI*1500*t):s=48000:d=$((seconds + 2))" \
+    -af "atrim=end_sample=$frames" -c:a pcm_f32le "$input"
+ffmpeg -v error -y -i "$input" -filter_complex "channelsplit=channel_layout=stereo[l][r]" \
+    -map "[l]" -c:a pcm_f32le -f wav "$left.new" -map "[r]" -c:a pcm_f32le -f wav "$right.new"
+mv "$left.new" "$left"
+mv "$right.new" "$right"
+rm -rf "$base"/peaks/*
+
+status=0
+for format in VST3 LV2; do
+    session="$work/$format"
+    cp -a "$base" "$session"
+    export VELTRANO_SESSION_DIR="$session"
+    if [ "$format" = VST3 ]; then id="Veltrano"; settings="$settings_vst3"; else id="urn:tarvo:veltrano"; settings="$settings_lv2"; fi
+
+    echo "== $format: inserting the plug-in, setting $settings"
+    VELTRANO_ACTION=insert VELTRANO_PLUGIN_TYPE="$format" VELTRANO_PLUGIN_ID="$id" VELTRANO_PARAMETERS="$settings" ardour_lua || { status=1; continue; }
+
+    for pass in export "export after reloading"; do
+        if [ "$pass" != export ]; then
+            echo "== $format: the saved session loaded again"
+            VELTRANO_ACTION=show ardour_lua || { status=1; continue; }
+        fi
+        out="$work/$format-${pass// /-}.wav"
+        ardour7-export -b float -o "$out" "$session" "$VELTRANO_SESSION_NAME" >"$work/export.log" 2>&1 </dev/null \
+            || { cat "$work/export.log" >&2; status=1; continue; }
+        printf '== %s %s: ' "$format" "$pass"
+        python3 "$here/../compare_render.py" "$out" "$input" "$render" --max-lead 131072 --step 1024 -- "${settings_render[@]}" || status=1
+    done
+done
+
+exit $status

@@ -1,0 +1,245 @@
+// A host that tells the editor view its content scale factor
+// (IPlugViewContentScaleSupport) gets a view that much larger, drawn at that
+// resolution. The view is embedded in a real X window and read back.
+#if ! defined(_WIN32)
+
+#include "Vst3Instance.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+// GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+// The host defines this interface's ID itself, as the SDK's own host
+// sources do for the others.
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+}
+
+using namespace Steinberg;
+
+namespace
+{
+constexpr int editorWidth = 335, editorHeight = 115;
+
+struct Capture
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB
+
+    std::uint32_t at (int x, int y) const { return pixels[(std::size_t) (y * width + x)]; }
+};
+
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// An X window as a host's editor frame; the view is attached inside it.
+class HostWindow
+{
+public:
+    HostWindow (int width, int height)
+        : display (XOpenDisplay (nullptr))
+    {
+        // The framework leaves X errors to the host, and Xlib's default handler
+        // exits the process: a bare X server without a window manager rejects
+        // some of the hints the framework sets. Hosts ignore such errors.
+        XSetErrorHandler (ignoreXError);
+
+        if (display == nullptr)
+            return;
+
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    bool valid() const { return display != nullptr; }
+    Window id() const { return window; }
+
+    // The window's contents, the plug-in's child window included.
+    Capture grab (int width, int height) const
+    {
+        XSync (display, False);
+        Capture capture;
+        auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return capture;
+
+        capture.width = width;
+        capture.height = height;
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                capture.pixels.push_back ((std::uint32_t) XGetPixel (image, x, y) & 0xffffffu);
+
+        XDestroyImage (image);
+        return capture;
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+void writePng (const Capture& capture, const char* path)
+{
+    auto* file = std::fopen (path, "wb");
+    ASSERT_NE (file, nullptr) << path;
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    png_init_io (png, file);
+    png_set_IHDR (png, info, (png_uint_32) capture.width, (png_uint_32) capture.height, 8, PNG_COLOR_TYPE_RGB,
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info (png, info);
+
+    std::vector<png_byte> row ((std::size_t) capture.width * 3);
+    for (int y = 0; y < capture.height; ++y)
+    {
+        for (int x = 0; x < capture.width; ++x)
+        {
+            const auto pixel = capture.at (x, y);
+            row[(std::size_t) x * 3] = (png_byte) (pixel >> 16);
+            row[(std::size_t) x * 3 + 1] = (png_byte) (pixel >> 8);
+            row[(std::size_t) x * 3 + 2] = (png_byte) pixel;
+        }
+        png_write_row (png, row.data());
+    }
+
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    std::fclose (file);
+}
+
+// The editor view at the given content scale, embedded and drawn; the view's
+// size as it reported it, and what it drew.
+struct ScaledView
+{
+    ViewRect size {};
+    Capture capture;
+};
+
+ScaledView showAtScale (float scale)
+{
+    ScaledView result;
+    Vst3Instance instance;
+    auto* view = instance.controller().createView ("editor");
+    EXPECT_NE (view, nullptr);
+    if (view == nullptr)
+        return result;
+
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    EXPECT_EQ (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)), kResultOk);
+
+    if (scaling != nullptr)
+    {
+        EXPECT_EQ (scaling->setContentScaleFactor (scale), kResultTrue);
+        scaling->release();
+    }
+
+    EXPECT_EQ (view->getSize (&result.size), kResultOk);
+
+    const auto width = result.size.getWidth(), height = result.size.getHeight();
+    HostWindow frame (width, height);
+    EXPECT_TRUE (frame.valid());
+
+    if (frame.valid()
+        && view->attached (reinterpret_cast<void*> (frame.id()), kPlatformTypeX11EmbedWindowID) == kResultOk)
+    {
+        // As hosts do once they have sized their frame to the view.
+        EXPECT_EQ (view->onSize (&result.size), kResultTrue);
+
+        // The editor paints on the framework's own message thread.
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        result.capture = frame.grab (width, height);
+        view->removed();
+    }
+
+    view->release();
+    return result;
+}
+
+// The share of 2 x 2 pixel blocks that are not one colour. An image scaled
+// up from one drawn at 1x has none: each of its pixels became such a block.
+double mixedBlockShare (const Capture& capture)
+{
+    int mixed = 0, blocks = 0;
+
+    for (int y = 0; y + 1 < capture.height; y += 2)
+        for (int x = 0; x + 1 < capture.width; x += 2, ++blocks)
+        {
+            const auto first = capture.at (x, y);
+            if (capture.at (x + 1, y) != first || capture.at (x, y + 1) != first || capture.at (x + 1, y + 1) != first)
+                ++mixed;
+        }
+
+    return blocks > 0 ? (double) mixed / blocks : 0.0;
+}
+} // namespace
+
+TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto shown = showAtScale (scale);
+        EXPECT_NEAR (shown.size.getWidth(), editorWidth * scale, 1.0);
+        EXPECT_NEAR (shown.size.getHeight(), editorHeight * scale, 1.0);
+        ASSERT_FALSE (shown.capture.pixels.empty()) << "the view drew nothing";
+
+        // The header's orange bar sits at (41, 53) of the 1x editor.
+        EXPECT_EQ (shown.capture.at ((int) std::lround (41.5f * scale), (int) std::lround (53.5f * scale)), 0xe67300u);
+    }
+}
+
+TEST (EditorScale, TwiceTheScaleIsDrawnAtTwiceTheResolution)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+
+    const auto shown = showAtScale (2.0f);
+    ASSERT_EQ (shown.capture.width, 2 * editorWidth);
+    ASSERT_EQ (shown.capture.height, 2 * editorHeight);
+
+    // The editor fills the frame: none of the frame's black shows through.
+    const auto black = std::count (shown.capture.pixels.begin(), shown.capture.pixels.end(), 0u);
+    EXPECT_LT ((double) black / (double) shown.capture.pixels.size(), 0.01);
+
+    // Text, arcs and lines drawn at 2x have edges inside 2 x 2 blocks.
+    EXPECT_GT (mixedBlockShare (shown.capture), 0.02);
+
+    if (const auto* path = std::getenv ("VELTRANO_EDITOR_2X_SCREENSHOT"))
+        writePng (shown.capture, path);
+}
+
+#endif
