@@ -176,9 +176,18 @@ ScaledView showAtScale (float scale)
         // As hosts do once they have sized their frame to the view.
         EXPECT_EQ (view->onSize (&result.size), kResultTrue);
 
-        // The editor paints on the framework's own message thread.
-        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
-        result.capture = frame.grab (width, height);
+        // The editor paints on the framework's own message thread, later on a
+        // loaded machine: wait until the frame's black is covered, 20 s at most.
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (500));
+            result.capture = frame.grab (width, height);
+            const auto black = std::count (result.capture.pixels.begin(), result.capture.pixels.end(), 0u);
+
+            if (! result.capture.pixels.empty() && (double) black < 0.01 * (double) result.capture.pixels.size())
+                break;
+        }
+
         view->removed();
     }
 
