@@ -57,6 +57,7 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
     {
         SCOPED_TRACE (mode == kRealtime ? "realtime" : "offline");
         Vst3ProcessLoop loop (instance, mode, blockSize, 48000.0);
+        ASSERT_TRUE (loop.isReady());
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)

@@ -1,8 +1,10 @@
 #include "HostParameterChanges.h"
 #include "Vst3Instance.h"
+#include "Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Steinberg;
@@ -19,40 +21,17 @@ using Channels = std::vector<std::vector<float>>;
 // parameter changes at its start, and returns the output.
 Channels processOneBlock (const Vst3Instance& instance, const Channels& input, HostParameterChanges& changes)
 {
-    auto& processor = instance.processor();
-    ProcessSetup setup { kRealtime, kSample32, blockSize, 44100.0 };
-    EXPECT_EQ (processor.setupProcessing (setup), kResultTrue);
-    instance.component().activateBus (kAudio, kInput, 0, true);
-    instance.component().activateBus (kAudio, kOutput, 0, true);
-    EXPECT_EQ (instance.component().setActive (true), kResultTrue);
-    processor.setProcessing (true);
+    Vst3ProcessLoop loop (instance, kRealtime, blockSize, 44100.0);
+    EXPECT_TRUE (loop.isReady());
 
-    Channels in = input;
-    Channels out (2, std::vector<float> (blockSize, 0.0f));
-    float* inPointers[] = { in[0].data(), in[1].data() };
-    float* outPointers[] = { out[0].data(), out[1].data() };
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy (input[(size_t) ch].begin(), input[(size_t) ch].end(), loop.input (ch));
 
-    AudioBusBuffers inBus;
-    inBus.numChannels = 2;
-    inBus.channelBuffers32 = inPointers;
-    AudioBusBuffers outBus;
-    outBus.numChannels = 2;
-    outBus.channelBuffers32 = outPointers;
+    EXPECT_EQ (loop.process (&changes), kResultTrue);
 
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &changes;
-
-    EXPECT_EQ (processor.process (data), kResultTrue);
-
-    processor.setProcessing (false);
-    instance.component().setActive (false);
+    Channels out (2);
+    for (int ch = 0; ch < 2; ++ch)
+        out[(size_t) ch].assign (loop.output (ch), loop.output (ch) + blockSize);
     return out;
 }
 

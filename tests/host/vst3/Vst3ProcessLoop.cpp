@@ -9,10 +9,10 @@ Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processM
       out (2, std::vector<float> ((size_t) blockSize, 0.0f))
 {
     ProcessSetup setup { processMode, kSample32, blockSize, sampleRate };
-    instance.processor().setupProcessing (setup);
+    const auto setUp = instance.processor().setupProcessing (setup);
     instance.component().activateBus (kAudio, kInput, 0, true);
     instance.component().activateBus (kAudio, kOutput, 0, true);
-    instance.component().setActive (true);
+    ready = setUp == kResultTrue && instance.component().setActive (true) == kResultTrue;
     instance.processor().setProcessing (true);
 
     for (size_t ch = 0; ch < 2; ++ch)

@@ -20,6 +20,9 @@ public:
     Vst3ProcessLoop (const Vst3ProcessLoop&) = delete;
     Vst3ProcessLoop& operator= (const Vst3ProcessLoop&) = delete;
 
+    // Whether setupProcessing and setActive both answered kResultTrue.
+    bool isReady() const { return ready; }
+
     float* input (int channel) { return in[(size_t) channel].data(); }
     const float* output (int channel) const { return out[(size_t) channel].data(); }
 
@@ -28,6 +31,7 @@ public:
 
 private:
     const Vst3Instance& instance;
+    bool ready = false;
     std::vector<std::vector<float>> in, out;
     float* inPointers[2] {};
     float* outPointers[2] {};
