@@ -56,7 +56,7 @@ else
 fi
 # Ardour keeps its configuration and plug-in cache under HOME. It finds VST3
 # modules in ~/.vst3 when told to look for new plug-ins at start, and LV2
-# bundles on LV2_PATH, next to the LV2 specifications.
+# bundles on LV2_PATH, next to lv2-dev's LV2 bundles.
 export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7"
 cp -a "$artefacts/VST3/Veltrano.vst3" "$HOME/.vst3/"

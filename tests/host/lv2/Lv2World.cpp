@@ -3,7 +3,7 @@
 Lv2World::Lv2World (const std::string& bundleDirectory)
     : lilvWorld (lilv_world_new())
 {
-    // The core specification defines the plug-in classes; the rest of the
+    // The core LV2 bundle defines the plug-in classes; the rest of the
     // system's bundles stay out, so an installed copy cannot stand in.
     for (const auto& directory : { std::string (LV2_CORE_BUNDLE), bundleDirectory })
     {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the bundle's description with lv2_validate (sord_validate against the
-# installed LV2 specifications) and the RDF vocabularies lv2-dev ships with
+# LV2 schemas lv2-dev installs) and the RDF vocabularies lv2-dev ships with
 # them (doap, foaf, rdfs, ...), so that domain and range errors count too.
 #
 #   validate-bundle.sh path/to/Veltrano.lv2
