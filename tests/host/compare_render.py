@@ -2,14 +2,14 @@
 """Checks that a host's output equals veltrano-render's for the same input and
 settings, bit for bit.
 
-    compare_render.py HOST_OUTPUT INPUT RENDER_PROGRAM [--max-lead FRAMES]
-                      [--step FRAMES] -- RENDER_OPTIONS...
+    compare_render.py HOST_OUTPUT INPUT RENDER_PROGRAM [--lead FRAMES]
+                      -- RENDER_OPTIONS...
 
 Hosts may run the plug-in on silence before the audio arrives (Ardour does
-before an export), which moves the vibrato's phase. With --max-lead, leads of
-0, STEP, 2 STEP ... frames of silence are tried: the input is rendered behind
-that much silence and the lead cut off again. Prints the lead that matched, or
-the smallest largest-difference found, and exits 1 when nothing matched.
+before an export), which moves the vibrato's phase. With --lead (found by
+veltrano-find-lead), the input is rendered behind that many frames of silence
+and the lead cut off again. Prints whether the outputs are identical, or their
+largest difference, and exits 1 when they are not.
 """
 
 import argparse
@@ -61,40 +61,33 @@ def main():
     parser.add_argument("host_output")
     parser.add_argument("input")
     parser.add_argument("render_program")
-    parser.add_argument("--max-lead", type=int, default=0)
-    parser.add_argument("--step", type=int, default=1024)
+    parser.add_argument("--lead", type=int, default=0)
     argv = sys.argv[1:]
     render_options = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
 
     _, host_channels, host = read_wav(args.host_output)
     rate, channels, source = read_wav(args.input)
-    if host_channels != channels:
-        print(f"the host wrote {host_channels} channels, the input has {channels}")
+    if host_channels != channels or len(host) != len(source):
+        print(f"the host wrote {len(host) // host_channels} frames of {host_channels} channels, "
+              f"the input has {len(source) // channels} of {channels}")
         return 1
 
-    best = None
     with tempfile.TemporaryDirectory() as work:
-        for lead in range(0, args.max_lead + 1, args.step):
-            padded = array.array("f", bytes(4 * lead * channels)) + source
-            padded_path, rendered_path = os.path.join(work, "in.wav"), os.path.join(work, "out.wav")
-            write_wav(padded_path, rate, channels, padded)
-            subprocess.run([args.render_program, *render_options, "--force", "-o", rendered_path, padded_path],
-                           check=True, stdout=subprocess.DEVNULL)
-            rendered = read_wav(rendered_path)[2][lead * channels:]
-            length = min(len(rendered), len(host))
-            if length == 0:
-                continue
-            if rendered[:length] == host[:length]:
-                print(f"identical to veltrano-render: {length // channels} frames, "
-                      f"{lead} frames of silence before them")
-                return 0
-            worst = max(abs(a - b) for a, b in zip(rendered[:length], host[:length]))
-            if best is None or worst < best[0]:
-                best = (worst, lead)
+        padded = array.array("f", bytes(4 * args.lead * channels)) + source
+        padded_path, rendered_path = os.path.join(work, "in.wav"), os.path.join(work, "out.wav")
+        write_wav(padded_path, rate, channels, padded)
+        subprocess.run([args.render_program, *render_options, "--force", "-o", rendered_path, padded_path],
+                       check=True, stdout=subprocess.DEVNULL)
+        rendered = read_wav(rendered_path)[2][args.lead * channels:]
 
-    print(f"DIFFERENT from veltrano-render at every lead up to {args.max_lead} frames; "
-          f"smallest largest difference {best[0]:.3g} with {best[1]} frames of silence" if best else "no audio to compare")
+    if rendered == host:
+        print(f"identical to veltrano-render: {len(host) // channels} frames, "
+              f"{args.lead} frames of silence before them")
+        return 0
+    worst = max(abs(a - b) for a, b in zip(rendered, host))
+    print(f"DIFFERENT from veltrano-render with {args.lead} frames of silence before the input: "
+          f"largest difference {worst:.3g}")
     return 1
 
 

@@ -5,12 +5,14 @@
 # copy, the LV2, sets rate and depth, and saves; ardour7-export exports each
 # session, and every export must equal veltrano-render's output for the same
 # file and settings, bit for bit, once the silence Ardour runs through the
-# plug-in before an export is accounted for. Each session is then loaded
-# again, its plug-in shown as Ardour sees it, and exported once more.
+# plug-in before an export is accounted for: veltrano-find-lead finds how much
+# that was (it varies from run to run with the real-time cycles before the
+# export starts). Each session is then loaded again, its plug-in shown as
+# Ardour sees it, and exported once more.
 #
 #   tests/host/ardour/run.sh [BUILD_DIR]     (default: build)
 #
-# Needs the VST3, LV2 and veltrano-render built in BUILD_DIR; installs Ardour
+# Needs the VST3, LV2, veltrano-render and veltrano-find-lead built in BUILD_DIR; installs Ardour
 # when it is missing, like the other scripts.
 set -euo pipefail
 
@@ -18,6 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "${1:-$here/../../../build}" && pwd)"
 artefacts="$build/plugin/Veltrano_artefacts/Release"
 render="$build/tools/veltrano-render"
+find_lead="$build/tests/host/alignment/veltrano-find-lead"
 seconds=4
 settings_render=(--rate 5 --depth 50)
 # The LV2's control ports take real values. Ardour sets the VST3's parameters
@@ -33,8 +36,8 @@ print(repr(f32(math.pow(f32(f32(f32(5.0) - start) / f32(end - start)), skew))))'
 settings_lv2="Rate=5,Depth=50"
 settings_vst3="Rate=$rate_normalised,Depth=0.5"
 
-for need in "$artefacts/VST3/Veltrano.vst3" "$artefacts/LV2/Veltrano.lv2" "$render"; do
-    [ -e "$need" ] || { echo "missing $need: build the Veltrano_VST3, Veltrano_LV2 and veltrano-render targets" >&2; exit 1; }
+for need in "$artefacts/VST3/Veltrano.vst3" "$artefacts/LV2/Veltrano.lv2" "$render" "$find_lead"; do
+    [ -e "$need" ] || { echo "missing $need: build the Veltrano_VST3, Veltrano_LV2, veltrano-render and veltrano-find-lead targets" >&2; exit 1; }
 done
 
 missing=()
@@ -88,6 +91,9 @@ ardour_lua() {
 
 # The session: one stereo track with a take, whose two files are then
 # replaced by a generated chord of the same length (48 kHz, 32-bit float).
+# The chord starts after 0.1 s of silence: an export's first cycle after
+# Ardour's pre-roll plays its first part (256 frames here) as silence, so only
+# a file that starts silent reaches the plug-in whole.
 export VELTRANO_SESSION_NAME=veltrano
 base="$work/base"
 echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -1 || true)"
@@ -101,7 +107,7 @@ right="${left%\%L.wav}%R.wav"
 frames=$(( ($(stat -c %s "$left") - 56) / 4 ))
 input="$work/input.wav"
 ffmpeg -v error -f lavfi -i "aevalsrc=exprs=0.4*sin(2*PI*220*t)+0.2*sin(2*PI*331*t)|0.4*sin(2*PI*277*t)+0.1*sin(2*PI*1500*t):s=48000:d=$((seconds + 2))" \
-    -af "atrim=end_sample=$frames" -c:a pcm_f32le "$input"
+    -af "adelay=100|100,atrim=end_sample=$frames" -c:a pcm_f32le "$input"
 ffmpeg -v error -y -i "$input" -filter_complex "channelsplit=channel_layout=stereo[l][r]" \
     -map "[l]" -c:a pcm_f32le -f wav "$left.new" -map "[r]" -c:a pcm_f32le -f wav "$right.new"
 mv "$left.new" "$left"
@@ -127,7 +133,12 @@ for format in VST3 LV2; do
         ardour7-export -b float -o "$out" "$session" "$VELTRANO_SESSION_NAME" >"$work/export.log" 2>&1 </dev/null \
             || { cat "$work/export.log" >&2; status=1; continue; }
         printf '== %s %s: ' "$format" "$pass"
-        python3 "$here/../compare_render.py" "$out" "$input" "$render" --max-lead 131072 --step 1024 -- "${settings_render[@]}" || status=1
+        if ! lead=$("$find_lead" "$out" "$input" -- "${settings_render[@]}"); then
+            echo "DIFFERENT from veltrano-render: $lead"
+            status=1
+            continue
+        fi
+        python3 "$here/../compare_render.py" "$out" "$input" "$render" --lead "$lead" -- "${settings_render[@]}" || status=1
     done
 done
 
