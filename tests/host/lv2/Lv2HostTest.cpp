@@ -123,7 +123,7 @@ TEST (Lv2Description, ShapeIsAChoiceOfItsTwoLabels)
 }
 
 // A modulation effect that any host can run: every feature, and every port
-// but the control inputs, is optional.
+// but the control inputs, is optional, and it reports no latency.
 TEST (Lv2Description, AModulationEffectNeedingNoFeature)
 {
     auto& world = Lv2World::shared();
@@ -146,6 +146,11 @@ TEST (Lv2Description, AModulationEffectNeedingNoFeature)
         ASSERT_NE (port, nullptr);
         EXPECT_TRUE (lilv_port_has_property (&lv2Plugin, port, world.uri (LV2_CORE__connectionOptional)));
     }
+
+    // No latency to report: a host that sees a latency port runs the plug-in
+    // at its defaults to read it before restoring a session (Ardour does),
+    // which moves the LFO away from where the VST3 in the same session has it.
+    EXPECT_FALSE (lilv_plugin_has_latency (&lv2Plugin));
 }
 
 TEST (Lv2Processing, InstantiatesWhateverTheHostOffersAboutBlockLengths)
