@@ -37,6 +37,9 @@ public:
     // False when the plug-in refused to instantiate.
     bool valid() const noexcept { return instance != nullptr; }
 
+    // What an instance-access feature hands a UI.
+    LV2_Handle handle() const noexcept { return lilv_instance_get_handle (instance); }
+
     // Writes the value to the control port with this symbol (connecting it).
     void setControl (const std::string& symbol, float value);
 
