@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # the Standalone's desktop-scale test: a settings daemon, xprop and xwininfo
+    xsettingsd x11-utils
     # the LV2 host-level suite: lilv to load the bundle, lv2_validate's checker
     liblilv-dev sordi
     # sanitizer and fuzzing builds (scripts/sanitize.sh, fuzz.sh, tsan.sh)

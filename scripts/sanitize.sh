@@ -12,6 +12,6 @@ source scripts/sanitizer-env.sh
 
 scripts/install-deps.sh
 configure_sanitized_build "$build"
-cmake --build "$build" --target ProcessorTests EditorTests ConcurrencyTests Vst3HostTests VeltranoHostTests RenderToolTests Lv2HostTests ModuleRealtimeTests LeadFinderTests
+cmake --build "$build" --target ProcessorTests EditorTests ConcurrencyTests Vst3HostTests VeltranoHostTests RenderToolTests Lv2HostTests ModuleRealtimeTests LeadFinderTests Veltrano_Standalone
 
 scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 1200

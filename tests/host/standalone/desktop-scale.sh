@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Standalone follows the desktop's scale: on a virtual display whose
+# settings daemon announces a window scaling factor of 2 (as GNOME's does on
+# a HiDPI screen), its window opens at twice the size it has at 1, drawn at
+# that resolution by the framework rather than enlarged afterwards.
+#
+#   desktop-scale.sh STANDALONE_PROGRAM
+set -euo pipefail
+
+program="$1"
+for tool in xvfb-run xsettingsd xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+# Prints the size of the Standalone's window on a fresh display with the
+# given scaling factor.
+window_size() {
+    local scale="$1" work
+    work="$(mktemp -d)"
+    cat >"$work/run.sh" <<SCRIPT
+#!/usr/bin/env bash
+set -euo pipefail
+printf 'Gdk/WindowScalingFactor %s\n' "$scale" >"$work/xsettingsd.conf"
+xsettingsd -c "$work/xsettingsd.conf" >/dev/null 2>&1 &
+settings=\$!
+sleep 1
+# A window manager announces the work area; without it the framework does
+# not read the displays' scale. The daemon above keeps the display from
+# resetting, which would drop the property.
+xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,1920,1080"
+HOME="$work" "$program" >/dev/null 2>&1 &
+standalone=\$!
+for _ in \$(seq 50); do
+    sleep 0.2
+    size=\$(xwininfo -root -tree | sed -n 's/.*"Veltrano": ("Veltrano" "Veltrano")  \([0-9]*x[0-9]*\)+.*/\1/p')
+    [ -n "\$size" ] && break
+done
+kill \$standalone \$settings 2>/dev/null || true
+echo "\$size"
+SCRIPT
+    chmod +x "$work/run.sh"
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh"
+    rm -rf "$work"
+}
+
+one=$(window_size 1)
+two=$(window_size 2)
+echo "window at scale 1: ${one:-none}; at scale 2: ${two:-none}"
+[ -n "$one" ] && [ -n "$two" ] || { echo "FAILED: the Standalone opened no window" >&2; exit 1; }
+if [ "$two" != "$(( ${one%x*} * 2 ))x$(( ${one#*x} * 2 ))" ]; then
+    echo "FAILED: at scale 2 the window should be twice $one" >&2
+    exit 1
+fi
