@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Side-by-side cost of vibrato filters in one host, ffmpeg, on the same audio:
 # Veltrano's LV2 build (ffmpeg's lv2 filter), TAP Vibrato (ladspa filter) and
-# ffmpeg's own vibrato filter. Each figure is the CPU time of the whole ffmpeg
-# run minus that of a plain copy (anull) in the same session, so decoding and
-# the host's own work cancel out. Prints one table.
+# ffmpeg's own vibrato filter. Each figure is what 270 s of audio cost: the
+# CPU time of an ffmpeg run over 300 s minus that of a run over the first
+# 30 s, less the same difference for a plain copy (anull), all in the same
+# session. Loading a plug-in, building its world and preparing it cost the
+# same in both runs and cancel out, as do decoding and the host's own work;
+# what is left is the cost per sample. Prints one table.
 #
 #   bench/compare_peers.sh [path/to/Veltrano.lv2] [repetitions] [path/to/VeltranoBench]
 #
@@ -19,6 +22,7 @@ bundle="${1:-$here/../build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2}"
 repetitions="${2:-3}"
 bench_program="${3:-$here/../build/bench/VeltranoBench}"
 seconds=300
+short_seconds=30
 rate=48000
 
 "$here/../scripts/install-deps.sh" ffmpeg tap-plugins
@@ -26,18 +30,21 @@ rate=48000
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 input="$work/noise.wav"
+short_input="$work/noise-short.wav"
 
-# 300 s of independent noise per channel, 32-bit float, 48 kHz.
+# 300 s of independent noise per channel, 32-bit float, 48 kHz, and its first 30 s.
 ffmpeg -v error -f lavfi -i "aevalsrc=exprs=0.5*(random(0)*2-1)|0.5*(random(1)*2-1):s=$rate:d=$seconds" \
     -c:a pcm_f32le "$input"
+ffmpeg -v error -i "$input" -t "$short_seconds" -c:a pcm_f32le "$short_input"
 
-# CPU seconds (user + system) of one ffmpeg run through the given filter; the
-# best of the repetitions, since load from elsewhere only ever adds.
-cpu_seconds() {
-    local filter="$1" best="" t
+# CPU seconds (user + system) of one ffmpeg run of the given file through the
+# given filter; the best of the repetitions, since load from elsewhere only
+# ever adds.
+cpu_seconds_of() {
+    local file="$1" filter="$2" best="" t
     for _ in $(seq "$repetitions"); do
         if ! t=$( { TIMEFORMAT='%3U %3S'; time ffmpeg -v error -nostdin -threads 1 -filter_threads 1 \
-                      -i "$input" -af "$filter" -f null - >/dev/null 2>"$work/ffmpeg.log"; } 2>&1 ); then
+                      -i "$file" -af "$filter" -f null - >/dev/null 2>"$work/ffmpeg.log"; } 2>&1 ); then
             # The first lines say why; the last ones only that the graph failed.
             echo "ffmpeg failed with -af '$filter': $(head -3 "$work/ffmpeg.log" | tr '\n' ' ')" >&2
             echo failed
@@ -47,6 +54,16 @@ cpu_seconds() {
         if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$t"; fi
     done
     echo "$best"
+}
+
+# The long run's CPU seconds less the short run's: the cost of the 270 s
+# between them.
+cpu_seconds() {
+    local long short
+    long=$(cpu_seconds_of "$input" "$1")
+    short=$(cpu_seconds_of "$short_input" "$1")
+    if [ "$long" = failed ] || [ "$short" = failed ]; then echo failed; return; fi
+    awk -v l="$long" -v s="$short" 'BEGIN { printf "%.3f", l - s }'
 }
 
 bundle_dir=""
@@ -72,7 +89,7 @@ done
 
 copy="${times[0]}"
 ours="${times[1]}"
-channel_samples=$((seconds * rate * 2))
+channel_samples=$(((seconds - short_seconds) * rate * 2))
 
 # processBlock alone, seconds per channel-sample, best of the repetitions.
 bench_ns="n/a"
@@ -93,7 +110,7 @@ elif [[ "$bench_ns" =~ ^[0-9.]+$ ]]; then
     yardstick_ns="$bench_ns"
 fi
 
-printf '%-36s %10s %10s %14s %12s\n' "filter" "cpu s" "net s" "ns/ch-sample" "x Veltrano"
+printf '%-36s %10s %10s %14s %12s\n' "filter" "270 s cpu" "net s" "ns/ch-sample" "x Veltrano"
 for idx in "${!names[@]}"; do
     awk -v name="${names[$idx]}" -v t="${times[$idx]}" -v c="$copy" -v y="$yardstick_ns" -v n="$channel_samples" -v i="$idx" 'BEGIN {
         if (t !~ /^[0-9.]+$/) { printf "%-36s %10s\n", name, t; exit }
