@@ -27,7 +27,7 @@ LeadFinder::Settings settings (float rate, float depth, float shape = 0.0f)
 // past a whole export pre-roll, for both LFO shapes.
 TEST (LeadFinder, FindsTheLeadAHostRan)
 {
-    const auto input = chord (3000);
+    const auto input = chord (8192);
     struct Case
     {
         LeadFinder::Settings settings;
@@ -54,7 +54,7 @@ TEST (LeadFinder, FindsTheLeadAHostRan)
 // rate, finds no lead.
 TEST (LeadFinder, AcceptsOnlyTheExactOutput)
 {
-    const auto input = chord (3000);
+    const auto input = chord (8192);
     const auto at5Hz = settings (5.0f, 50.0f);
 
     auto nudged = LeadFinder::renderBehind (input, at5Hz, 9000);
