@@ -60,6 +60,7 @@ struct FrameValues
     float sweep, mix0, mix1, gain0, gain1;
 };
 
+// FrameArithmetic<Lanes>, here for the one- and four-lane types.
 #include "processor/FrameArithmetic.h"
 
 template <bool useSine>

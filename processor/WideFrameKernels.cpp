@@ -22,7 +22,8 @@
 #define VELTRANO_AVX2_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
 
 // Every function defined between these is built for AVX2, as if it carried
-// the attribute; templates too, which an attribute cannot be given for one
+// the attribute. The frame arithmetic's templates get it by being defined
+// again in such a region: an attribute cannot be given to a template for one
 // lane type only.
 #if defined(__clang__)
 #define VELTRANO_BEGIN_AVX2 _Pragma ("clang attribute push (__attribute__ ((target (\"avx2\"))), apply_to = function)")
@@ -41,8 +42,9 @@ struct EightFrameValues
     __m256 sweep, mix0, mix1, gain0, gain1;
 };
 
-// frames::FourLanes::loadPairs for eight indices. Frames 0, 1, 4, 5 fill one vector and
-// 2, 3, 6, 7 the other, so that the in-lane shuffles leave them in order.
+// frames::FourLanes::loadPairs for eight indices. Frames 0, 1, 4, 5 fill one
+// vector and 2, 3, 6, 7 the other, so that the in-lane shuffles leave them in
+// order.
 VELTRANO_AVX2_INLINE void loadEightPairs (const float* base, const int* index, __m256& firsts, __m256& seconds) noexcept
 {
     const auto twoPairs = [base] (int first, int second) VELTRANO_AVX2 {
@@ -142,8 +144,8 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
     return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
-// Eight frames at a time on AVX2, for the frame arithmetic (frames::ScalarLanes
-// lists what a lane type offers). The pair loads keep their window fast paths.
+// Eight frames at a time on AVX2, for the frame arithmetic (FrameLanes.h lists
+// what a lane type offers). The pair loads keep their window fast paths.
 struct EightLanes
 {
     using Floats = __m256;
@@ -207,6 +209,7 @@ namespace eightlanes
 VELTRANO_END_AVX2
 
 using EightFrames = eightlanes::FrameArithmetic<EightLanes>;
+
 // What renderGroups takes a group's phases and values from: SteadyGroups
 // while every smoothed value is constant, RampGroups while one ramps. offset
 // counts frames from the pass's begin, in whole groups.
