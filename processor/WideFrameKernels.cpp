@@ -1,5 +1,7 @@
 #include "processor/WideFrameKernels.h"
 
+#include "processor/EngineFunctions.h"
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VELTRANO_WIDE_FRAMES 1
 #else
@@ -19,6 +21,18 @@
 #define VELTRANO_AVX2 __attribute__ ((target ("avx2")))
 #define VELTRANO_AVX2_INLINE __attribute__ ((target ("avx2"), always_inline)) inline
 
+// Every function defined between these is built for AVX2, as if it carried
+// the attribute. The frame arithmetic's templates get it by being defined
+// again in such a region: an attribute cannot be given to a template for one
+// lane type only.
+#if defined(__clang__)
+#define VELTRANO_BEGIN_AVX2 _Pragma ("clang attribute push (__attribute__ ((target (\"avx2\"))), apply_to = function)")
+#define VELTRANO_END_AVX2 _Pragma ("clang attribute pop")
+#else
+#define VELTRANO_BEGIN_AVX2 _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx2\")")
+#define VELTRANO_END_AVX2 _Pragma ("GCC pop_options")
+#endif
+
 namespace
 {
 static_assert (frames::groupLength == 8, "a group is one AVX2 register of floats");
@@ -28,13 +42,14 @@ struct EightFrameValues
     __m256 sweep, mix0, mix1, gain0, gain1;
 };
 
-// frames::loadPairs for eight indices. Frames 0, 1, 4, 5 fill one vector and
-// 2, 3, 6, 7 the other, so that the in-lane shuffles leave them in order.
+// frames::FourLanes::loadPairs for eight indices. Frames 0, 1, 4, 5 fill one
+// vector and 2, 3, 6, 7 the other, so that the in-lane shuffles leave them in
+// order.
 VELTRANO_AVX2_INLINE void loadEightPairs (const float* base, const int* index, __m256& firsts, __m256& seconds) noexcept
 {
     const auto twoPairs = [base] (int first, int second) VELTRANO_AVX2 {
-        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frames::pairAt (base, first)),
-                             frames::pairAt (base, second));
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frames::FourLanes::pairAt (base, first)),
+                             frames::FourLanes::pairAt (base, second));
     };
     const __m256 a = _mm256_set_m128 (twoPairs (index[4], index[5]), twoPairs (index[0], index[1]));
     const __m256 b = _mm256_set_m128 (twoPairs (index[6], index[7]), twoPairs (index[2], index[3]));
@@ -129,90 +144,71 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
     return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
-// Where eight frames read the rings: the index of each frame's first sample
-// and how far to go from it towards the next.
-struct EightReads
+// Eight frames at a time on AVX2, for the frame arithmetic (FrameLanes.h lists
+// what a lane type offers). The pair loads keep their window fast paths.
+struct EightLanes
 {
-    alignas (32) int index[8];
-    alignas (32) float frac[8];
+    using Floats = __m256;
+    using Ints = __m256i;
+
+    static constexpr int width = 8;
+    static constexpr int alignment = 32;
+
+    static VELTRANO_AVX2_INLINE Floats floats (float x) noexcept { return _mm256_set1_ps (x); }
+    static VELTRANO_AVX2_INLINE Ints ints (int x) noexcept { return _mm256_set1_epi32 (x); }
+    static VELTRANO_AVX2_INLINE Ints countFrom (int first) noexcept
+    {
+        return _mm256_add_epi32 (_mm256_set1_epi32 (first), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    }
+
+    static VELTRANO_AVX2_INLINE Floats add (Floats a, Floats b) noexcept { return _mm256_add_ps (a, b); }
+    static VELTRANO_AVX2_INLINE Floats sub (Floats a, Floats b) noexcept { return _mm256_sub_ps (a, b); }
+    static VELTRANO_AVX2_INLINE Floats mul (Floats a, Floats b) noexcept { return _mm256_mul_ps (a, b); }
+    static VELTRANO_AVX2_INLINE Ints add (Ints a, Ints b) noexcept { return _mm256_add_epi32 (a, b); }
+    static VELTRANO_AVX2_INLINE Ints sub (Ints a, Ints b) noexcept { return _mm256_sub_epi32 (a, b); }
+    static VELTRANO_AVX2_INLINE Ints bitAnd (Ints a, Ints b) noexcept { return _mm256_and_si256 (a, b); }
+
+    static VELTRANO_AVX2_INLINE Floats above (Floats a, Floats b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static VELTRANO_AVX2_INLINE Floats atLeast (Floats a, Floats b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+    static VELTRANO_AVX2_INLINE Ints above (Ints a, Ints b) noexcept { return _mm256_cmpgt_epi32 (a, b); }
+    static VELTRANO_AVX2_INLINE Ints below (Ints a, Ints b) noexcept { return _mm256_cmpgt_epi32 (b, a); }
+
+    static VELTRANO_AVX2_INLINE Floats keep (Floats mask, Floats x) noexcept { return _mm256_and_ps (x, mask); }
+    static VELTRANO_AVX2_INLINE Ints keep (Ints mask, Ints x) noexcept { return _mm256_and_si256 (mask, x); }
+    static VELTRANO_AVX2_INLINE Floats select (Floats mask, Floats a, Floats b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    static VELTRANO_AVX2_INLINE Floats magnitude (Floats x) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x); }
+
+    static VELTRANO_AVX2_INLINE Ints truncate (Floats x) noexcept { return _mm256_cvttps_epi32 (x); }
+    static VELTRANO_AVX2_INLINE Floats toFloats (Ints n) noexcept { return _mm256_cvtepi32_ps (n); }
+
+    static VELTRANO_AVX2_INLINE Floats load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    static VELTRANO_AVX2_INLINE Floats loadAligned (const float* p) noexcept { return _mm256_load_ps (p); }
+    static VELTRANO_AVX2_INLINE void store (float* p, Floats x) noexcept { _mm256_storeu_ps (p, x); }
+    static VELTRANO_AVX2_INLINE void storeAligned (float* p, Floats x) noexcept { _mm256_store_ps (p, x); }
+    static VELTRANO_AVX2_INLINE void storeAligned (int* p, Ints n) noexcept { _mm256_store_si256 ((__m256i*) p, n); }
+
+    static VELTRANO_AVX2_INLINE void tablePairs (const float* entries, Ints k, Floats& firsts, Floats& seconds) noexcept
+    {
+        loadTablePairs (entries, k, firsts, seconds);
+    }
+
+    static VELTRANO_AVX2_INLINE void ringPairs (const float* left, const float* right, const int* index, int entries,
+                                                Floats& leftFirsts, Floats& leftSeconds,
+                                                Floats& rightFirsts, Floats& rightSeconds) noexcept
+    {
+        loadRingPairs (left, right, index, entries, leftFirsts, leftSeconds, rightFirsts, rightSeconds);
+    }
 };
 
-// The first half of frames::renderFourFrames on eight lanes: LFO, delay and
-// ring positions of frames i to i + 7 given their phases.
-template <bool useSine>
-VELTRANO_AVX2_INLINE void locateEightFrames (const frames::Pass& pass, __m256 phase, __m256 sweep, int i,
-                                             EightReads& out) noexcept
+// The frame arithmetic once more, built for AVX2 (see FrameArithmetic.h).
+VELTRANO_BEGIN_AVX2
+namespace eightlanes
 {
-    const __m256 one = _mm256_set1_ps (1.0f);
-    __m256 lfo;
+#include "processor/FrameArithmetic.h"
+} // namespace eightlanes
+VELTRANO_END_AVX2
 
-    if constexpr (useSine)
-    {
-        const __m256 position = _mm256_mul_ps (_mm256_set1_ps ((float) MyWavetable::size), phase);
-        const __m256i index = _mm256_cvttps_epi32 (position);
-        const __m256 frac = _mm256_sub_ps (position, _mm256_cvtepi32_ps (index));
-
-        const __m256i k = _mm256_and_si256 (index, _mm256_set1_epi32 (MyWavetable::mask));
-
-        __m256 a, b;
-        loadTablePairs (pass.table.getEntries(), k, a, b);
-
-        const __m256 sine = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), frac));
-        lfo = _mm256_mul_ps (_mm256_add_ps (sine, one), _mm256_set1_ps (0.5f));
-    }
-    else
-    {
-        __m256 p = _mm256_add_ps (phase, _mm256_set1_ps (0.75f));
-        p = _mm256_sub_ps (p, _mm256_and_ps (_mm256_cmp_ps (p, one, _CMP_GT_OQ), one));
-        const __m256 centred = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), p), one);
-        lfo = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred);
-    }
-
-    __m256 delay = _mm256_mul_ps (_mm256_mul_ps (sweep, lfo), _mm256_set1_ps (pass.sampleRate));
-
-    // pinDelay: NaN and anything below -limit become 0, above limit becomes limit.
-    const __m256 limit = _mm256_set1_ps (pass.delayLimit);
-    delay = _mm256_and_ps (delay, _mm256_cmp_ps (delay, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_GE_OQ));
-    delay = _mm256_blendv_ps (delay, limit, _mm256_cmp_ps (delay, limit, _CMP_GT_OQ));
-
-    const __m256i whole = _mm256_cvttps_epi32 (delay);
-    _mm256_store_ps (out.frac, _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole)));
-
-    const auto& rings = pass.rings;
-    const __m256i length = _mm256_set1_epi32 (rings.length);
-    const __m256i frame = _mm256_add_epi32 (_mm256_set1_epi32 (rings.newest + i),
-                                            _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-    __m256i q = _mm256_sub_epi32 (_mm256_sub_epi32 (frame, whole), _mm256_set1_epi32 (1));
-    q = _mm256_add_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), q), length));
-    q = _mm256_sub_epi32 (q, _mm256_and_si256 (_mm256_cmpgt_epi32 (q, _mm256_set1_epi32 (rings.length - 1)), length));
-    _mm256_store_si256 ((__m256i*) out.index, q);
-}
-
-// The second half: the ring reads, mix and gain of frames i to i + 7.
-VELTRANO_AVX2_INLINE void readEightFrames (const frames::Pass& pass, const EightReads& reads,
-                                           const EightFrameValues& v, int i) noexcept
-{
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const auto& rings = pass.rings;
-
-    __m256 lq, lp, rq, rp;
-    loadRingPairs (rings.left, rings.right, reads.index, rings.length + 1, lq, lp, rq, rp);
-
-    const __m256 frac = _mm256_load_ps (reads.frac);
-
-    const __m256 wet0 = _mm256_add_ps (lp, _mm256_mul_ps (_mm256_sub_ps (lq, lp), frac));
-    const __m256 wet1 = _mm256_add_ps (rp, _mm256_mul_ps (_mm256_sub_ps (rq, rp), frac));
-
-    float* left = pass.left + i;
-    float* right = pass.right + i;
-    const __m256 dry0 = _mm256_loadu_ps (left);
-    const __m256 dry1 = _mm256_loadu_ps (right);
-    const __m256 y0 = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, v.mix0), dry0), _mm256_mul_ps (wet0, v.mix0));
-    const __m256 y1 = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, v.mix1), dry1), _mm256_mul_ps (wet1, v.mix1));
-
-    _mm256_storeu_ps (left, _mm256_mul_ps (y0, v.gain0));
-    _mm256_storeu_ps (right, _mm256_mul_ps (y1, v.gain1));
-}
+using EightFrames = eightlanes::FrameArithmetic<EightLanes>;
 
 // What renderGroups takes a group's phases and values from: SteadyGroups
 // while every smoothed value is constant, RampGroups while one ramps. offset
@@ -255,7 +251,7 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int 
     // namespace constant changes the generated code.
     constexpr int groupLength = frames::groupLength, groupsPerPass = frames::groupsPerPass;
     const int groups = (end - begin) / groupLength;
-    EightReads reads[groupsPerPass];
+    eightlanes::FrameReads<EightLanes> reads[groupsPerPass];
 
     for (int first = 0; first < groups; first += groupsPerPass)
     {
@@ -268,13 +264,13 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int 
         for (int g = 0; g < count; ++g)
         {
             const int offset = groupLength * (first + g);
-            locateEightFrames<useSine> (pass, phases[g], source.sweep (offset), begin + offset, reads[g]);
+            EightFrames::locate<useSine> (pass, phases[g], source.sweep (offset), begin + offset, reads[g]);
         }
 
         for (int g = 0; g < count; ++g)
         {
             const int offset = groupLength * (first + g);
-            readEightFrames (pass, reads[g], source.values (offset), begin + offset);
+            EightFrames::read (pass, reads[g], source.values (offset), begin + offset);
         }
     }
 

@@ -3,6 +3,7 @@
 // constant-value path predicts eight phases at once and must fall back to
 // serial additions whenever the prediction would differ by a single bit.
 
+#include "processor/EngineFunctions.h"
 #include "processor/FrameKernels.h"
 #include "processor/WideFrameKernels.h"
 
