@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// The vector lanes need GCC's or clang's vector types.
+#if (defined(__SSE2__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
 #define VELTRANO_FOUR_FRAMES 1
 #else
@@ -36,13 +37,16 @@
 //   tablePairs (entries, k, a, b) entries[k] and entries[k + 1] per lane
 //   ringPairs (left, right, index, entries, lq, lp, rq, rp)
 //                                 each ring's floats at index[n] and index[n] + 1
-// The wide kernels add an eight-lane type built for AVX2
-// (WideFrameKernels.cpp).
+// FourLanes here and the wide kernels' eight lanes for AVX2
+// (WideFrameKernels.cpp) are VectorLanes (VectorLanes.h) with pair loads of
+// their own.
 namespace frames
 {
+#include "processor/VectorLanes.h"
+
 // One frame at a time. A mask is a bool, so the masked operations are the
 // plain conditionals they stand for.
-struct ScalarLanes
+struct ScalarLanes : LaneOperators<float, int>
 {
     using Floats = float;
     using Ints = int;
@@ -53,13 +57,6 @@ struct ScalarLanes
     static VELTRANO_LANE_INLINE Floats floats (float x) noexcept { return x; }
     static VELTRANO_LANE_INLINE Ints ints (int x) noexcept { return x; }
     static VELTRANO_LANE_INLINE Ints countFrom (int first) noexcept { return first; }
-
-    static VELTRANO_LANE_INLINE Floats add (Floats a, Floats b) noexcept { return a + b; }
-    static VELTRANO_LANE_INLINE Floats sub (Floats a, Floats b) noexcept { return a - b; }
-    static VELTRANO_LANE_INLINE Floats mul (Floats a, Floats b) noexcept { return a * b; }
-    static VELTRANO_LANE_INLINE Ints add (Ints a, Ints b) noexcept { return a + b; }
-    static VELTRANO_LANE_INLINE Ints sub (Ints a, Ints b) noexcept { return a - b; }
-    static VELTRANO_LANE_INLINE Ints bitAnd (Ints a, Ints b) noexcept { return a & b; }
 
     static VELTRANO_LANE_INLINE bool above (Floats a, Floats b) noexcept { return a > b; }
     static VELTRANO_LANE_INLINE bool atLeast (Floats a, Floats b) noexcept { return a >= b; }
@@ -98,51 +95,10 @@ struct ScalarLanes
 };
 
 #if VELTRANO_FOUR_FRAMES
-// Four frames at a time on SSE2. A mask has every bit of a lane set or none.
-struct FourLanes
+// Four frames at a time on SSE2: the vector lanes, with pair loads of their
+// own.
+struct FourLanes : VectorLanes<4>
 {
-    using Floats = __m128;
-    using Ints = __m128i;
-
-    static constexpr int width = 4;
-    static constexpr int alignment = 16;
-
-    static VELTRANO_LANE_INLINE Floats floats (float x) noexcept { return _mm_set1_ps (x); }
-    static VELTRANO_LANE_INLINE Ints ints (int x) noexcept { return _mm_set1_epi32 (x); }
-    static VELTRANO_LANE_INLINE Ints countFrom (int first) noexcept
-    {
-        return _mm_add_epi32 (_mm_set1_epi32 (first), _mm_setr_epi32 (0, 1, 2, 3));
-    }
-
-    static VELTRANO_LANE_INLINE Floats add (Floats a, Floats b) noexcept { return _mm_add_ps (a, b); }
-    static VELTRANO_LANE_INLINE Floats sub (Floats a, Floats b) noexcept { return _mm_sub_ps (a, b); }
-    static VELTRANO_LANE_INLINE Floats mul (Floats a, Floats b) noexcept { return _mm_mul_ps (a, b); }
-    static VELTRANO_LANE_INLINE Ints add (Ints a, Ints b) noexcept { return _mm_add_epi32 (a, b); }
-    static VELTRANO_LANE_INLINE Ints sub (Ints a, Ints b) noexcept { return _mm_sub_epi32 (a, b); }
-    static VELTRANO_LANE_INLINE Ints bitAnd (Ints a, Ints b) noexcept { return _mm_and_si128 (a, b); }
-
-    static VELTRANO_LANE_INLINE Floats above (Floats a, Floats b) noexcept { return _mm_cmpgt_ps (a, b); }
-    static VELTRANO_LANE_INLINE Floats atLeast (Floats a, Floats b) noexcept { return _mm_cmpge_ps (a, b); }
-    static VELTRANO_LANE_INLINE Ints above (Ints a, Ints b) noexcept { return _mm_cmpgt_epi32 (a, b); }
-    static VELTRANO_LANE_INLINE Ints below (Ints a, Ints b) noexcept { return _mm_cmplt_epi32 (a, b); }
-
-    static VELTRANO_LANE_INLINE Floats keep (Floats mask, Floats x) noexcept { return _mm_and_ps (x, mask); }
-    static VELTRANO_LANE_INLINE Ints keep (Ints mask, Ints x) noexcept { return _mm_and_si128 (mask, x); }
-    static VELTRANO_LANE_INLINE Floats select (Floats mask, Floats a, Floats b) noexcept
-    {
-        return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-    }
-    static VELTRANO_LANE_INLINE Floats magnitude (Floats x) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), x); }
-
-    static VELTRANO_LANE_INLINE Ints truncate (Floats x) noexcept { return _mm_cvttps_epi32 (x); }
-    static VELTRANO_LANE_INLINE Floats toFloats (Ints n) noexcept { return _mm_cvtepi32_ps (n); }
-
-    static VELTRANO_LANE_INLINE Floats load (const float* p) noexcept { return _mm_loadu_ps (p); }
-    static VELTRANO_LANE_INLINE Floats loadAligned (const float* p) noexcept { return _mm_load_ps (p); }
-    static VELTRANO_LANE_INLINE void store (float* p, Floats x) noexcept { _mm_storeu_ps (p, x); }
-    static VELTRANO_LANE_INLINE void storeAligned (float* p, Floats x) noexcept { _mm_store_ps (p, x); }
-    static VELTRANO_LANE_INLINE void storeAligned (int* p, Ints n) noexcept { _mm_store_si128 ((__m128i*) p, n); }
-
     // Where the pair of floats at index starts, for the 8-byte loads below. The
     // loads have no alignment requirement; going through void says so.
     static VELTRANO_LANE_INLINE const __m64* pairAt (const float* base, int index) noexcept

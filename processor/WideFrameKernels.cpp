@@ -144,69 +144,40 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
     return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
-// Eight frames at a time on AVX2, for the frame arithmetic (FrameLanes.h lists
-// what a lane type offers). The pair loads keep their window fast paths.
-struct EightLanes
+// The vector lanes and the frame arithmetic once more, built for AVX2 (see
+// FrameArithmetic.h).
+VELTRANO_BEGIN_AVX2
+namespace eightlanes
 {
-    using Floats = __m256;
-    using Ints = __m256i;
+#include "processor/VectorLanes.h"
+#include "processor/FrameArithmetic.h"
+} // namespace eightlanes
+VELTRANO_END_AVX2
 
-    static constexpr int width = 8;
-    static constexpr int alignment = 32;
-
-    static VELTRANO_AVX2_INLINE Floats floats (float x) noexcept { return _mm256_set1_ps (x); }
-    static VELTRANO_AVX2_INLINE Ints ints (int x) noexcept { return _mm256_set1_epi32 (x); }
-    static VELTRANO_AVX2_INLINE Ints countFrom (int first) noexcept
-    {
-        return _mm256_add_epi32 (_mm256_set1_epi32 (first), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-    }
-
-    static VELTRANO_AVX2_INLINE Floats add (Floats a, Floats b) noexcept { return _mm256_add_ps (a, b); }
-    static VELTRANO_AVX2_INLINE Floats sub (Floats a, Floats b) noexcept { return _mm256_sub_ps (a, b); }
-    static VELTRANO_AVX2_INLINE Floats mul (Floats a, Floats b) noexcept { return _mm256_mul_ps (a, b); }
-    static VELTRANO_AVX2_INLINE Ints add (Ints a, Ints b) noexcept { return _mm256_add_epi32 (a, b); }
-    static VELTRANO_AVX2_INLINE Ints sub (Ints a, Ints b) noexcept { return _mm256_sub_epi32 (a, b); }
-    static VELTRANO_AVX2_INLINE Ints bitAnd (Ints a, Ints b) noexcept { return _mm256_and_si256 (a, b); }
-
-    static VELTRANO_AVX2_INLINE Floats above (Floats a, Floats b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
-    static VELTRANO_AVX2_INLINE Floats atLeast (Floats a, Floats b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
-    static VELTRANO_AVX2_INLINE Ints above (Ints a, Ints b) noexcept { return _mm256_cmpgt_epi32 (a, b); }
-    static VELTRANO_AVX2_INLINE Ints below (Ints a, Ints b) noexcept { return _mm256_cmpgt_epi32 (b, a); }
-
-    static VELTRANO_AVX2_INLINE Floats keep (Floats mask, Floats x) noexcept { return _mm256_and_ps (x, mask); }
-    static VELTRANO_AVX2_INLINE Ints keep (Ints mask, Ints x) noexcept { return _mm256_and_si256 (mask, x); }
-    static VELTRANO_AVX2_INLINE Floats select (Floats mask, Floats a, Floats b) noexcept { return _mm256_blendv_ps (b, a, mask); }
-    static VELTRANO_AVX2_INLINE Floats magnitude (Floats x) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x); }
-
-    static VELTRANO_AVX2_INLINE Ints truncate (Floats x) noexcept { return _mm256_cvttps_epi32 (x); }
-    static VELTRANO_AVX2_INLINE Floats toFloats (Ints n) noexcept { return _mm256_cvtepi32_ps (n); }
-
-    static VELTRANO_AVX2_INLINE Floats load (const float* p) noexcept { return _mm256_loadu_ps (p); }
-    static VELTRANO_AVX2_INLINE Floats loadAligned (const float* p) noexcept { return _mm256_load_ps (p); }
-    static VELTRANO_AVX2_INLINE void store (float* p, Floats x) noexcept { _mm256_storeu_ps (p, x); }
-    static VELTRANO_AVX2_INLINE void storeAligned (float* p, Floats x) noexcept { _mm256_store_ps (p, x); }
-    static VELTRANO_AVX2_INLINE void storeAligned (int* p, Ints n) noexcept { _mm256_store_si256 ((__m256i*) p, n); }
-
+// Eight frames at a time on AVX2: the vector lanes, with pair loads that keep
+// their window fast paths.
+struct EightLanes : eightlanes::VectorLanes<8>
+{
     static VELTRANO_AVX2_INLINE void tablePairs (const float* entries, Ints k, Floats& firsts, Floats& seconds) noexcept
     {
-        loadTablePairs (entries, k, firsts, seconds);
+        __m256 a, b;
+        loadTablePairs (entries, (__m256i) k, a, b);
+        firsts = a;
+        seconds = b;
     }
 
     static VELTRANO_AVX2_INLINE void ringPairs (const float* left, const float* right, const int* index, int entries,
                                                 Floats& leftFirsts, Floats& leftSeconds,
                                                 Floats& rightFirsts, Floats& rightSeconds) noexcept
     {
-        loadRingPairs (left, right, index, entries, leftFirsts, leftSeconds, rightFirsts, rightSeconds);
+        __m256 lq, lp, rq, rp;
+        loadRingPairs (left, right, index, entries, lq, lp, rq, rp);
+        leftFirsts = lq;
+        leftSeconds = lp;
+        rightFirsts = rq;
+        rightSeconds = rp;
     }
 };
-
-// The frame arithmetic once more, built for AVX2 (see FrameArithmetic.h).
-VELTRANO_BEGIN_AVX2
-namespace eightlanes
-{
-#include "processor/FrameArithmetic.h"
-} // namespace eightlanes
-VELTRANO_END_AVX2
 
 using EightFrames = eightlanes::FrameArithmetic<EightLanes>;
 
