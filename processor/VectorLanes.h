@@ -74,7 +74,7 @@ struct VectorLanes : LaneOperators<typename VectorTypes<lanes>::Floats, typename
     static VELTRANO_LANE_INLINE Ints keep (Ints mask, Ints x) noexcept { return mask & x; }
     static VELTRANO_LANE_INLINE Floats select (Ints mask, Floats a, Floats b) noexcept
     {
-        return (Floats) ((mask & (Ints) a) | (~mask & (Ints) b));
+        return mask ? a : b;
     }
     static VELTRANO_LANE_INLINE Floats magnitude (Floats x) noexcept { return (Floats) ((Ints) x & ints (0x7fffffff)); }
 
