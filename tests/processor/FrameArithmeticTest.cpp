@@ -1,0 +1,93 @@
+// The frame arithmetic's LFO and mix against the named one-value operations
+// they are written from (MyWavetable::lookupUnipolar, triangleUnipolar,
+// mixDryWet), bit for bit, in one lane and in four: the kernels no longer call
+// those operations, so this keeps them the same arithmetic.
+
+#include "processor/EngineFunctions.h"
+#include "processor/FrameKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// Phases where the table lookup or the triangle turns a corner: the cycle's
+// ends, the table's last interval, the triangle's fold, and values a float
+// step either side of them, then a spread across the cycle.
+std::vector<float> awkwardPhases()
+{
+    std::vector<float> phases { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f - 1.0f / MyWavetable::size, 1.0e-30f };
+    for (const float edge : { 0.25f, 0.5f, 0.75f, 1.0f })
+    {
+        phases.push_back (std::nextafter (edge, 0.0f));
+        phases.push_back (std::nextafter (edge, 2.0f));
+    }
+    for (int k = 0; k < 1000; ++k)
+        phases.push_back ((float) k * 0.001234567f);
+    while (phases.size() % 4 != 0)
+        phases.push_back (0.5f);
+    return phases;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (FrameArithmetic, TheLfoIsTheTableAndTheTriangleInEveryWidth)
+{
+    const MyWavetable table;
+    const auto phases = awkwardPhases();
+
+    for (std::size_t i = 0; i < phases.size(); ++i)
+    {
+        SCOPED_TRACE (phases[i]);
+        using One = frames::FrameArithmetic<frames::ScalarLanes>;
+        EXPECT_TRUE (sameBits (One::lfoAt<true> (table, phases[i]), table.lookupUnipolar (phases[i])));
+        EXPECT_TRUE (sameBits (One::lfoAt<false> (table, phases[i]), MyWavetable::triangleUnipolar (phases[i])));
+    }
+
+#if VELTRANO_FOUR_FRAMES
+    using Four = frames::FrameArithmetic<frames::FourLanes>;
+    for (std::size_t i = 0; i < phases.size(); i += 4)
+    {
+        float sines[4], triangles[4];
+        frames::FourLanes::store (sines, Four::lfoAt<true> (table, frames::FourLanes::load (&phases[i])));
+        frames::FourLanes::store (triangles, Four::lfoAt<false> (table, frames::FourLanes::load (&phases[i])));
+        for (std::size_t n = 0; n < 4; ++n)
+        {
+            SCOPED_TRACE (phases[i + n]);
+            EXPECT_TRUE (sameBits (sines[n], table.lookupUnipolar (phases[i + n])));
+            EXPECT_TRUE (sameBits (triangles[n], MyWavetable::triangleUnipolar (phases[i + n])));
+        }
+    }
+#endif
+}
+
+// One frame through the whole arithmetic at zero delay: the wet signal is the
+// newest sample, so the output is mixDryWet of dry and wet, times the gain.
+TEST (FrameArithmetic, TheMixIsMixDryWet)
+{
+    const MyWavetable table;
+    struct Case
+    {
+        float dry, wet, mix, gain;
+    };
+    const Case cases[] = { { 0.3f, -0.7f, 0.5f, 1.0f }, { 1.0f, 0.25f, 0.01f, 0.5f }, { -0.1f, 0.9f, 1.0f, 2.0f }, { 0.123f, 0.456f, 0.0f, 1.0f }, { 1.0e-38f, -1.0e-38f, 0.3f, 3.98f } };
+
+    for (const auto& c : cases)
+    {
+        // Ring sample 0 is the wet one; the copy after the last keeps pairs whole.
+        std::vector<float> ring { c.wet, 0.0f, c.wet };
+        float left = c.dry, right = c.dry;
+        const frames::Pass pass { table, { ring.data(), ring.data(), 2, 0 }, 48000.0f, 10.0f, &left, &right };
+        const frames::FrameValues values { 0.0f, c.mix, c.mix, c.gain, c.gain };
+
+        frames::renderFrame<true> (pass, 0.25f, values, 0);
+        EXPECT_TRUE (sameBits (left, mixDryWet (c.dry, c.wet, c.mix) * c.gain)) << c.dry << " " << c.wet << " " << c.mix;
+        EXPECT_TRUE (sameBits (right, left));
+    }
+}
