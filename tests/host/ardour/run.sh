@@ -75,10 +75,31 @@ XML
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Veltrano.vst3"
 export LV2_PATH="$artefacts/LV2:/usr/lib/lv2"
 
+# Ardour's headless tools now and then hang in their own threads (seen once in
+# CI: the export waiting for its butler thread, the butler for the process
+# thread). A run that has not ended after 180 s is stopped and started again,
+# at most three times in all, after undo_partial_run (if set) has put back
+# what the stopped run may have left half done. Only hangs are retried, never
+# a run that ended with a result.
+undo_partial_run=""
+within_time() {
+    local attempt status
+    for attempt in 1 2 3; do
+        status=0
+        timeout -k 10 180 "$@" || status=$?
+        if [ $status -ne 124 ] && [ $status -ne 137 ]; then
+            return $status
+        fi
+        echo "   ($1 did not end within 180 s, attempt $attempt of 3)" >&2
+        [ -z "$undo_partial_run" ] || eval "$undo_partial_run"
+    done
+    return 1
+}
+
 ardour_lua() {
     # Ardour talks a lot; the lines of session.lua start with "veltrano: ".
     local log="$work/ardour.log"
-    if ! ardour7-lua "$here/session.lua" >"$log" 2>&1 </dev/null; then
+    if ! within_time ardour7-lua "$here/session.lua" >"$log" 2>&1 </dev/null; then
         cat "$log" >&2
         return 1
     fi
@@ -98,6 +119,7 @@ export VELTRANO_SESSION_NAME=veltrano
 base="$work/base"
 echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -1 || true)"
 echo "== building the session ($seconds s take)"
+undo_partial_run='rm -rf "$base"'
 VELTRANO_SESSION_DIR="$base" VELTRANO_ACTION=create VELTRANO_SECONDS="$seconds" ardour_lua
 
 takes=("$base"/interchange/*/audiofiles/*%L.wav)
@@ -122,15 +144,18 @@ for format in VST3 LV2; do
     if [ "$format" = VST3 ]; then id="Veltrano"; settings="$settings_vst3"; else id="urn:tarvo:veltrano"; settings="$settings_lv2"; fi
 
     echo "== $format: inserting the plug-in, setting $settings"
+    undo_partial_run='rm -rf "$session" && cp -a "$base" "$session"'
     VELTRANO_ACTION=insert VELTRANO_PLUGIN_TYPE="$format" VELTRANO_PLUGIN_ID="$id" VELTRANO_PARAMETERS="$settings" ardour_lua || { status=1; continue; }
 
+    # Loading and exporting leave the saved session as it was.
+    undo_partial_run=""
     for pass in export "export after reloading"; do
         if [ "$pass" != export ]; then
             echo "== $format: the saved session loaded again"
             VELTRANO_ACTION=show ardour_lua || { status=1; continue; }
         fi
         out="$work/$format-${pass// /-}.wav"
-        ardour7-export -b float -o "$out" "$session" "$VELTRANO_SESSION_NAME" >"$work/export.log" 2>&1 </dev/null \
+        within_time ardour7-export -b float -o "$out" "$session" "$VELTRANO_SESSION_NAME" >"$work/export.log" 2>&1 </dev/null \
             || { cat "$work/export.log" >&2; status=1; continue; }
         printf '== %s %s: ' "$format" "$pass"
         if ! lead=$("$find_lead" "$out" "$input" -- "${settings_render[@]}"); then
