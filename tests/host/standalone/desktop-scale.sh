@@ -30,10 +30,15 @@ sleep 1
 xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,1920,1080"
 HOME="$work" "$program" >/dev/null 2>&1 &
 standalone=\$!
-for _ in \$(seq 50); do
+# The window opens at a placeholder size and then takes the editor's: wait
+# until its size has held for a second (30 s at most, for slow builds).
+size="" steady=0
+for _ in \$(seq 150); do
     sleep 0.2
-    size=\$(xwininfo -root -tree | sed -n 's/.*"Veltrano": ("Veltrano" "Veltrano")  \([0-9]*x[0-9]*\)+.*/\1/p')
-    [ -n "\$size" ] && break
+    now=\$(xwininfo -root -tree | sed -n 's/.*"Veltrano": ("Veltrano" "Veltrano")  \([0-9]*x[0-9]*\)+.*/\1/p')
+    if [ -n "\$now" ] && [ "\$now" = "\$size" ]; then steady=\$((steady + 1)); else steady=0; fi
+    size="\$now"
+    [ \$steady -ge 5 ] && break
 done
 kill \$standalone \$settings 2>/dev/null || true
 echo "\$size"
