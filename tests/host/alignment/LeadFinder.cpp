@@ -1,6 +1,7 @@
 #include "LeadFinder.h"
 
 #include "processor/EngineFunctions.h"
+#include "processor/FrameKernels.h"
 #include "processor/MyWavetable.h"
 #include "processor/ParameterIds.h"
 #include "processor/VibratoEngine.h"
@@ -19,32 +20,60 @@ namespace
 constexpr int probeSpan = 8192;
 constexpr int probeStride = 61;
 
-// The phase, sweep and mix values of one setting, and the input they act on.
-// predict gives what the engine makes of one frame once every smoother has
-// reached its target: the same operations as the engine, so a right lead
-// matches to within rounding and a wrong one is far off.
-struct FramePredictor
+// What the engine makes of one frame once every smoother has reached its
+// target, worked out by the engine's own frame arithmetic (renderFrame) over
+// the input behind enough silence for the longest delay: a right lead matches
+// to the bit, a wrong one is far off.
+class FramePredictor
 {
+public:
+    FramePredictor (const juce::AudioBuffer<float>& audio, const VibratoParameters& p, float rateMinimum, double rate)
+        : input (audio),
+          useSine (p.shape < 0.5f),
+          sampleRate ((float) (int) rate),
+          // Twice the longest delay the parameters reach: the pin never acts.
+          silence ((int) (2.0f * msToSeconds (VibratoEngine::maxDelayMs) * sampleRate)),
+          delayLimit ((float) silence - 2.0f),
+          values { sweepSeconds (percentToFraction (p.depthPercent), rateMinimum, p.rateHz, VibratoEngine::maxDelayMs),
+                   percentToFraction (p.dryWetPercent), percentToFraction (p.dryWetPercent), dbToGain (p.volumeDb),
+                   dbToGain (p.volumeDb) }
+    {
+        // The input behind the silence, and a little silence after it for
+        // delays that round slightly below zero: no read ever wraps.
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto& ring = rings[channel];
+            ring.assign ((size_t) (silence + audio.getNumSamples() + 4), 0.0f);
+            std::copy_n (audio.getReadPointer (channel), audio.getNumSamples(), ring.begin() + silence);
+        }
+    }
+
+    // Both channels of the given frame at that LFO phase.
+    void predict (int frame, float phase, float& left, float& right) const noexcept
+    {
+        left = input.getSample (0, frame);
+        right = input.getSample (1, frame);
+        const frames::Pass pass { table,
+                                  { rings[0].data(), rings[1].data(), (int) rings[0].size() - 1, silence + frame },
+                                  sampleRate,
+                                  delayLimit,
+                                  &left,
+                                  &right };
+        if (useSine)
+            frames::renderFrame<true> (pass, phase, values, 0);
+        else
+            frames::renderFrame<false> (pass, phase, values, 0);
+    }
+
+private:
     const juce::AudioBuffer<float>& input;
-    const VibratoParameters& parameters;
-    const MyWavetable& table;
-    float sweep, sampleRate, mix, gain;
-
-    float inputAt (int channel, int frame) const noexcept
-    {
-        return frame >= 0 && frame < input.getNumSamples() ? input.getSample (channel, frame) : 0.0f;
-    }
-
-    float predict (int channel, int frame, float phase) const noexcept
-    {
-        const float lfo = parameters.shape < 0.5f ? table.lookupUnipolar (phase) : MyWavetable::triangleUnipolar (phase);
-        const float delay = sweep * lfo * sampleRate;
-        const int whole = (int) delay;
-        const float frac = delay - (float) whole;
-        const float newer = inputAt (channel, frame - whole);
-        const float wet = newer + (inputAt (channel, frame - whole - 1) - newer) * frac;
-        return mixDryWet (inputAt (channel, frame), wet, mix) * gain;
-    }
+    const MyWavetable table;
+    const bool useSine;
+    const float sampleRate;
+    const int silence;
+    const float delayLimit;
+    const frames::FrameValues values;
+    std::vector<float> rings[2];
 };
 
 VibratoParameters parametersOf (const LeadFinder::Settings& settings, float& rateMinimum)
@@ -132,16 +161,7 @@ std::optional<int> LeadFinder::find (const juce::AudioBuffer<float>& hostOutput,
     // that early is not used as a probe.
     const int settled = (int) (0.1 * settings.sampleRate) + 1;
 
-    const MyWavetable table;
-    const float sampleRate = (float) (int) settings.sampleRate;
-    const FramePredictor predictor { input,
-                                     parameters,
-                                     table,
-                                     sweepSeconds (percentToFraction (parameters.depthPercent), rateMinimum,
-                                                   parameters.rateHz, VibratoEngine::maxDelayMs),
-                                     sampleRate,
-                                     percentToFraction (parameters.dryWetPercent),
-                                     dbToGain (parameters.volumeDb) };
+    const FramePredictor predictor (input, parameters, rateMinimum, settings.sampleRate);
 
     // Frames where the host's output is silent say little about the phase:
     // the others are tried first, so that a wrong lead fails at once.
@@ -160,11 +180,12 @@ std::optional<int> LeadFinder::find (const juce::AudioBuffer<float>& hostOutput,
             // Frame n is processed with the phase after lead + n + 1 frames.
             if (lead + frame < settled)
                 continue;
-            const float phase = phases[(size_t) (lead + frame + 1)];
+            float predicted[2];
+            predictor.predict (frame, phases[(size_t) (lead + frame + 1)], predicted[0], predicted[1]);
             for (int channel = 0; channel < 2; ++channel)
             {
                 const float host = hostOutput.getSample (channel, frame);
-                if (! (std::abs (predictor.predict (channel, frame, phase) - host) <= 1.0e-4f * (1.0f + std::abs (host))))
+                if (! (std::abs (predicted[channel] - host) <= 1.0e-4f * (1.0f + std::abs (host))))
                     return false;
             }
         }
