@@ -3,18 +3,20 @@
 #include "processor/SinglePrecisionMath.h"
 
 MyWavetable::MyWavetable()
-    : table (1, size + 1)
 {
-    samples = table.getReadPointer (0);
     fillWithSine();
+}
+
+const MyWavetable& MyWavetable::sine()
+{
+    static const MyWavetable table;
+    return table;
 }
 
 void MyWavetable::fillWithSine()
 {
-    auto* entries = table.getWritePointer (0);
-
     for (int i = 0; i < size; ++i)
-        entries[i] = sineOf ((float) i * 6.2831855f / (float) size);
+        samples[(size_t) i] = sineOf ((float) i * 6.2831855f / (float) size);
 
-    entries[size] = entries[0];
+    samples[size] = samples[0];
 }

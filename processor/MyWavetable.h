@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <cmath>
 
 // One cycle of a sine, read with linear interpolation, so the LFO costs a
 // table read instead of a sine call per sample.
@@ -8,6 +9,10 @@ class MyWavetable
 {
 public:
     MyWavetable();
+
+    // The one table every engine in the process reads: the same entries for
+    // every instance, built once, on first use, thread-safely.
+    static const MyWavetable& sine();
 
     void fillWithSine();
 
@@ -23,7 +28,7 @@ public:
         const int k = index & mask;
         const int next = (k + 1) & mask;
 
-        const float s = samples[k] + (samples[next] - samples[k]) * frac;
+        const float s = samples[(size_t) k] + (samples[(size_t) next] - samples[(size_t) k]) * frac;
         return (s + 1.0f) * 0.5f;
     }
 
@@ -41,8 +46,8 @@ public:
     // The size entries, then a copy of the first: entries k and k + 1 are
     // always the two that an interpolation at index k reads, so a reader can
     // fetch them as one pair.
-    const float* getEntries() const noexcept { return samples; }
-    float getEntry (int index) const noexcept { return samples[index]; }
+    const float* getEntries() const noexcept { return samples.data(); }
+    float getEntry (int index) const noexcept { return samples[(size_t) index]; }
 
     static constexpr int size = 4096;
     static constexpr int mask = size - 1;
@@ -50,6 +55,6 @@ public:
 private:
     static_assert ((size & mask) == 0, "the index mask needs a power-of-two size");
 
-    juce::AudioBuffer<float> table;
-    const float* samples = nullptr;
+    // The entries, then the copy of the first.
+    std::array<float, size + 1> samples {};
 };
