@@ -104,7 +104,7 @@ void engineBench (benchmark::State& state, Setting setting)
 void minimalLoopBench (benchmark::State& state, Setting setting)
 {
     juce::ScopedNoDenormals noDenormals;
-    minimal::VibratoState vibrato (VibratoEngine::baseRingLength);
+    minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
     const float increment = 1.0f / (fs / setting.rate);
@@ -137,7 +137,7 @@ void minimalLoopBench (benchmark::State& state, Setting setting)
 void minimalRampingBench (benchmark::State& state, Setting setting)
 {
     juce::ScopedNoDenormals noDenormals;
-    minimal::VibratoState vibrato (VibratoEngine::baseRingLength);
+    minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
     const int slowSteps = (int) std::floor (0.1 * sampleRate);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Side-by-side cost of vibrato filters in one host, ffmpeg, on the same audio:
 # Veltrano's LV2 build (ffmpeg's lv2 filter), TAP Vibrato (ladspa filter) and
-# ffmpeg's own vibrato filter. Each figure is what 270 s of audio cost: the
-# CPU time of an ffmpeg run over 300 s minus that of a run over the first
-# 30 s, less the same difference for a plain copy (anull), all in the same
+# ffmpeg's own vibrato filter, each as a chain of several instances (4 unless
+# VELTRANO_PEER_CHAIN says otherwise), as on a bus of tracks. Each figure is
+# what 270 s of audio cost one instance: the CPU time of an ffmpeg run over
+# 300 s minus that of a run over the first 30 s, less the same difference for
+# a plain copy (anull), divided by the chain's length, all in the same
 # session. Loading a plug-in, building its world and preparing it cost the
 # same in both runs and cancel out, as do decoding and the host's own work;
 # what is left is the cost per sample. Prints one table.
@@ -24,6 +26,7 @@ bench_program="${3:-$here/../build/bench/VeltranoBench}"
 seconds=300
 short_seconds=30
 rate=48000
+chain_length="${VELTRANO_PEER_CHAIN:-4}"
 
 "$here/../scripts/install-deps.sh" ffmpeg tap-plugins
 
@@ -71,11 +74,18 @@ if [ -d "$bundle" ]; then
     bundle_dir="$(cd "$(dirname "$bundle")" && pwd)"
 fi
 
+# A chain of chain_length copies of a filter.
+chained() {
+    local out="$1" i
+    for ((i = 1; i < chain_length; i++)); do out="$out,$1"; done
+    echo "$out"
+}
+
 declare -a names filters
 names+=("copy (anull)");                filters+=("anull")
-names+=("Veltrano LV2, 5 Hz 100 %");     filters+=("lv2=p=urn\\\\:tarvo\\\\:veltrano:c=rate=5|depth=100")
-names+=("TAP Vibrato, 5 Hz 20 %");       filters+=("ladspa=f=tap_vibrato:p=tap_vibrato:c=c0=5|c1=20|c2=-90|c3=0")
-names+=("ffmpeg vibrato, 5 Hz 1.0");     filters+=("vibrato=f=5:d=1")
+names+=("Veltrano LV2, 5 Hz 100 %");     filters+=("$(chained "lv2=p=urn\\\\:tarvo\\\\:veltrano:c=rate=5|depth=100")")
+names+=("TAP Vibrato, 5 Hz 20 %");       filters+=("$(chained "ladspa=f=tap_vibrato:p=tap_vibrato:c=c0=5|c1=20|c2=-90|c3=0")")
+names+=("ffmpeg vibrato, 5 Hz 1.0");     filters+=("$(chained "vibrato=f=5:d=1")")
 
 declare -a times
 for idx in "${!filters[@]}"; do
@@ -90,6 +100,8 @@ done
 copy="${times[0]}"
 ours="${times[1]}"
 channel_samples=$(((seconds - short_seconds) * rate * 2))
+# Each figure is one instance's: the chain's cost over its length.
+instance_channel_samples=$((channel_samples * chain_length))
 
 # processBlock alone, seconds per channel-sample, best of the repetitions.
 bench_ns="n/a"
@@ -105,14 +117,15 @@ fi
 # The yardstick for the ratios: the LV2 run when it worked, else processBlock.
 yardstick_ns=""
 if [[ "$ours" =~ ^[0-9.]+$ ]]; then
-    yardstick_ns=$(awk -v o="$ours" -v c="$copy" -v n="$channel_samples" 'BEGIN { printf "%.4f", (o - c) * 1e9 / n }')
+    yardstick_ns=$(awk -v o="$ours" -v c="$copy" -v n="$instance_channel_samples" 'BEGIN { printf "%.4f", (o - c) * 1e9 / n }')
 elif [[ "$bench_ns" =~ ^[0-9.]+$ ]]; then
     yardstick_ns="$bench_ns"
 fi
 
+echo "chains of $chain_length instances; ns/ch-sample is one instance's"
 printf '%-36s %10s %10s %14s %12s\n' "filter" "270 s cpu" "net s" "ns/ch-sample" "x Veltrano"
 for idx in "${!names[@]}"; do
-    awk -v name="${names[$idx]}" -v t="${times[$idx]}" -v c="$copy" -v y="$yardstick_ns" -v n="$channel_samples" -v i="$idx" 'BEGIN {
+    awk -v name="${names[$idx]}" -v t="${times[$idx]}" -v c="$copy" -v y="$yardstick_ns" -v n="$instance_channel_samples" -v i="$idx" 'BEGIN {
         if (t !~ /^[0-9.]+$/) { printf "%-36s %10s\n", name, t; exit }
         if (i == 0) { printf "%-36s %10.3f %10s %14s %12s\n", name, t, "-", "-", "-"; exit }
         net = t - c; ns = net * 1e9 / n

@@ -3,11 +3,8 @@
 #include <algorithm>
 
 MyDelayLine::MyDelayLine (int lengthInSamples)
-    : buffer (1, lengthInSamples + 1),
-      length (lengthInSamples)
 {
-    buffer.clear();
-    ring = buffer.getWritePointer (0);
+    resize (lengthInSamples);
 }
 
 void MyDelayLine::writeBlock (const juce::AudioBuffer<float>& source, int channel)
@@ -32,23 +29,13 @@ void MyDelayLine::writeBlock (const float* source, int numSamples) noexcept
     ring[length] = ring[0];
 }
 
-void MyDelayLine::ensureLength (int minimumLength)
+void MyDelayLine::resize (int lengthInSamples)
 {
-    if (minimumLength <= length)
-        return;
-
-    juce::AudioBuffer<float> grown (1, minimumLength + 1);
-    grown.clear();
-    auto* target = grown.getWritePointer (0);
-
-    // Oldest sample first, so the newest ends just before the new write position.
-    const int older = length - writePosition;
-    std::copy (ring + writePosition, ring + length, target);
-    std::copy (ring, ring + writePosition, target + older);
-
-    buffer = std::move (grown);
-    ring = buffer.getWritePointer (0);
-    writePosition = length;
-    length = minimumLength;
-    ring[length] = ring[0];
+    // A fresh zeroed block rather than clearing the old one: clearing would
+    // touch every page, making the whole ring resident before any audio
+    // reaches it. The extra sample is the wrap copy.
+    ring.free();
+    ring.calloc ((size_t) lengthInSamples + 1);
+    length = lengthInSamples;
+    writePosition = 0;
 }

@@ -7,6 +7,8 @@
 class MyDelayLine
 {
 public:
+    // Empty until resized: the engine sizes its rings when it is prepared.
+    MyDelayLine() = default;
     explicit MyDelayLine (int lengthInSamples);
 
     void writeBlock (const juce::AudioBuffer<float>& source, int channel);
@@ -33,9 +35,11 @@ public:
         return ring[p] + (ring[q] - ring[p]) * frac;
     }
 
-    // Grows the ring to at least minimumLength samples, keeping the most recent
-    // history where reads expect it. Allocates: never call it while processing.
-    void ensureLength (int minimumLength);
+    // Makes the ring lengthInSamples long and silent, writing next at its
+    // start. Allocates: never call it while processing. The memory comes
+    // zeroed from the system, so pages that have never been written cost an
+    // instance nothing until it reaches them.
+    void resize (int lengthInSamples);
 
     int getLength() const noexcept { return length; }
 
@@ -45,8 +49,7 @@ public:
     int getWritePosition() const noexcept { return writePosition; }
 
 private:
-    juce::AudioBuffer<float> buffer;
-    float* ring = nullptr;
+    juce::HeapBlock<float, true> ring; // throws std::bad_alloc when the system has no memory
     int writePosition = 0;
     int length = 0;
 };

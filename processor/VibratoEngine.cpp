@@ -13,12 +13,30 @@ namespace
 // component assumes before setupProcessing.
 constexpr double fallbackSampleRate = 44100.0;
 
-// The shortest pass the rings must allow besides the longest delay.
-constexpr int minimumChunk = 4096;
-
 bool isUsableSampleRate (double sampleRate)
 {
     return std::isfinite (sampleRate) && sampleRate >= 1.0;
+}
+
+// The sample rate as the LFO and the delay see it: whole hertz.
+float wholeHertz (double sampleRate)
+{
+    return (float) (int) (isUsableSampleRate (sampleRate) ? sampleRate : fallbackSampleRate);
+}
+
+// No reachable delay exceeds it. The longest nominal delay is 5 s; rounding in
+// the rate ramp can push the ratio rateMin / rate a hair above 1, hence the
+// margin. Reads are pinned under it, so NaN and worse stay inside the rings.
+float delayLimitAt (float fs)
+{
+    return msToSeconds (VibratoEngine::maxDelayMs) * fs * 1.01f + 2.0f;
+}
+
+// Samples behind the write position that a read at the limit can touch: the
+// older of the two interpolated samples, and one more for the rounding.
+int delayReachAt (float fs)
+{
+    return (int) delayLimitAt (fs) + 2;
 }
 
 } // namespace
@@ -31,7 +49,10 @@ bool VibratoEngine::cpuHasWideFrames() noexcept
 VibratoEngine::VibratoEngine (float rateMinimumHz, bool useWideFrames)
     : wideFrames (useWideFrames && cpuHasWideFrames()), rateMin (rateMinimumHz)
 {
-    prepare (0.0);
+    // The rings wait for prepare, which knows the rate they must serve: a
+    // host creates and discards instances freely (scanning, loading a
+    // session), and each would otherwise allocate rings for a rate it never
+    // uses.
 }
 
 void VibratoEngine::prepare (double sampleRate)
@@ -47,17 +68,21 @@ void VibratoEngine::prepare (double sampleRate)
         smoothedGain.reset (rate, 0.01);
     }
 
-    fs = (float) (int) rate;
+    fs = wholeHertz (rate);
+    delayLimit = delayLimitAt (fs);
 
-    // The longest nominal delay is 5 s; rounding in the rate ramp can push the
-    // ratio rateMin / rate a hair above 1, hence the margin.
-    delayLimit = msToSeconds (maxDelayMs) * fs * 1.01f + 2.0f;
+    // Silent rings: nothing from before a host stopped and restarted
+    // processing is heard again, and the rings are only as long as this rate
+    // needs.
+    const int ringLength = ringLengthFor (rate);
+    delayLineLeft.resize (ringLength);
+    delayLineRight.resize (ringLength);
+    longestChunk = ringLength - delayReachAt (fs);
+}
 
-    const int delayReach = (int) delayLimit + 2;
-    const int ringLength = std::max (baseRingLength, delayReach + minimumChunk);
-    delayLineLeft.ensureLength (ringLength);
-    delayLineRight.ensureLength (ringLength);
-    longestChunk = delayLineLeft.getLength() - delayReach;
+int VibratoEngine::ringLengthFor (double sampleRate) noexcept
+{
+    return delayReachAt (wholeHertz (sampleRate)) + minimumChunk;
 }
 
 void VibratoEngine::setTargets (const VibratoParameters& p) noexcept
@@ -84,6 +109,11 @@ void VibratoEngine::process (juce::AudioBuffer<float>& buffer, const VibratoPara
 
 void VibratoEngine::process (float* left, float* right, int numSamples, const VibratoParameters& parameters) noexcept
 {
+    // A host that processes before it prepares gets its audio back as it was,
+    // and the engine starts, once prepared, as a new one would.
+    if (! isPrepared())
+        return;
+
     setTargets (parameters);
 
     const bool useSine = parameters.shape < 0.5f;

@@ -36,10 +36,17 @@ public:
     static bool cpuHasWideFrames() noexcept;
     bool usesWideFrames() const noexcept { return wideFrames; }
 
-    // Sets the smoothers' ramps for the sample rate and makes sure the rings
-    // hold the longest delay at that rate. May allocate; keeps ring contents
-    // and LFO phase.
+    // Sets the smoothers' ramps for the sample rate and sizes the rings for
+    // the longest delay at that rate, silent. Allocates: never call it while
+    // processing. The LFO phase runs on.
     void prepare (double sampleRate);
+
+    // Until prepared the engine has no rings and passes audio through as it is.
+    bool isPrepared() const noexcept { return longestChunk > 0; }
+
+    // The ring length prepare gives at a sample rate: the longest delay the
+    // engine can read there, plus room for a pass of minimumChunk samples.
+    static int ringLengthFor (double sampleRate) noexcept;
 
     // Processes channels 0 and 1 in place. Any block length is fine.
     void process (juce::AudioBuffer<float>& buffer, const VibratoParameters& parameters) noexcept;
@@ -50,7 +57,10 @@ public:
     int getLongestChunk() const noexcept { return longestChunk; }
 
     static constexpr float maxDelayMs = 5000.0f;
-    static constexpr int baseRingLength = (int) (maxDelayMs * 0.001f * 200000.0f);
+
+    // The shortest pass the rings allow besides the longest delay; longer
+    // blocks go through in passes of this many samples.
+    static constexpr int minimumChunk = 4096;
 
 private:
     void setTargets (const VibratoParameters& parameters) noexcept;
@@ -81,13 +91,13 @@ private:
     Smoother smoothedDryWet { 1.0f };
     Smoother smoothedGain { 0.0f };
 
-    MyDelayLine delayLineLeft { baseRingLength };
-    MyDelayLine delayLineRight { baseRingLength };
+    MyDelayLine delayLineLeft;
+    MyDelayLine delayLineRight;
     float lfoPhase = 0.0f;
-    MyWavetable sineTable;
+    const MyWavetable& sineTable = MyWavetable::sine();
 
     float rateMin;
-    float fs = 44100.0f;     // the sample rate truncated to whole hertz
+    float fs = 0.0f;         // the sample rate truncated to whole hertz
     float delayLimit = 0.0f; // no reachable delay exceeds it; NaN and worse are pinned under it
     int longestChunk = 0;    // samples per pass that keep every read inside the rings
 };

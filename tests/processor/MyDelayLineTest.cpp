@@ -54,28 +54,32 @@ TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
     EXPECT_EQ (line.getSamples()[8], 18.0f);
 }
 
-TEST (MyDelayLine, GrowingKeepsHistoryInOrderAndTheWrapCopy)
+TEST (MyDelayLine, ResizingGivesASilentRingOfTheNewLengthWritingFromItsStart)
 {
+    // Longer and shorter than before, and the same length again: nothing
+    // written before survives, and the wrap copy is silent with the rest.
     MyDelayLine line (4);
-    const auto block = ramp (6, 1.0f); // the ring holds 5 6 3 4, next write at 2
-    line.writeBlock (block.data(), 6);
+    for (int length : { 7, 3, 3 })
+    {
+        const auto block = ramp (6, 1.0f);
+        line.writeBlock (block.data(), 6);
 
-    line.ensureLength (7);
-    ASSERT_EQ (line.getLength(), 7);
-    EXPECT_EQ (line.getWritePosition(), 4);
-    const float* samples = line.getSamples();
-    EXPECT_EQ (std::vector<float> (samples, samples + 4), (std::vector<float> { 3.0f, 4.0f, 5.0f, 6.0f }));
-    expectWrapCopyCurrent (line);
+        line.resize (length);
+        ASSERT_EQ (line.getLength(), length);
+        EXPECT_EQ (line.getWritePosition(), 0);
+        const float* samples = line.getSamples();
+        EXPECT_EQ (std::vector<float> (samples, samples + length + 1), std::vector<float> ((size_t) length + 1, 0.0f));
 
-    const auto more = ramp (5, 7.0f); // wraps: 7 8 9 to the end, 10 11 from the start
-    line.writeBlock (more.data(), 5);
-    expectWrapCopyCurrent (line);
-    EXPECT_EQ (samples[0], 10.0f);
+        const auto more = ramp (length + 2, 7.0f); // wraps onto the start again
+        line.writeBlock (more.data(), length + 2);
+        expectWrapCopyCurrent (line);
+        EXPECT_EQ (line.getSamples()[0], 7.0f + (float) length);
+    }
 }
 
 TEST (MyWavetable, EntryAfterTheLastRepeatsTheFirst)
 {
-    MyWavetable table;
+    const MyWavetable& table = MyWavetable::sine();
     EXPECT_EQ (table.getEntries()[MyWavetable::size], table.getEntries()[0]);
 
     // Just below phase 1 the lookup interpolates between the last entry and

@@ -314,7 +314,7 @@ TEST (VibratoEngine, EmptyBlockOnlySetsTargets)
     expectBitExact (viaEngine, viaReference);
 }
 
-TEST (VibratoEngine, PrepareAgainKeepsRingsAndPhaseAndSnapsRamps)
+TEST (VibratoEngine, PrepareAgainSilencesTheRingsKeepsThePhaseAndSnapsRamps)
 {
     reference::Parameters p;
     p.rate = 0.5f;
@@ -324,14 +324,73 @@ TEST (VibratoEngine, PrepareAgainKeepsRingsAndPhaseAndSnapsRamps)
     auto first = Stereo::noise (48000, 6), firstRef = first;
     pair.run (first, firstRef, { 24000, 24000 }, [&] (size_t) { return p; });
 
+    const float phase = pair.engine->getLfoPhase();
     pair.engine->prepare (44100.0);
     pair.ref->prepare (44100.0);
+    EXPECT_EQ (pair.engine->getLfoPhase(), phase);
 
+    // Silence in after the restart: at 0.5 Hz and full depth every read
+    // reaches back before it, and finds silence there.
     auto after = Stereo::constant (8192, 0.0f), afterRef = after;
     pair.run (after, afterRef, { 8192 }, [&] (size_t) { return p; });
 
     expectBitExact (after, afterRef);
-    EXPECT_GT (*std::max_element (after.left.begin(), after.left.end()), 0.01f) << "audio from before the restart";
+    EXPECT_TRUE (std::all_of (after.left.begin(), after.left.end(), [] (float v) { return v == 0.0f; }));
+    EXPECT_TRUE (std::all_of (after.right.begin(), after.right.end(), [] (float v) { return v == 0.0f; }));
+}
+
+TEST (VibratoEngine, RingsFollowTheRateThroughChangesOnOneInstance)
+{
+    // Up to 192 kHz and down to 48 kHz on one engine: the rings grow and
+    // shrink with the rate, always holding the longest delay plus a pass, and
+    // the audio stays the reference's at every step.
+    reference::Parameters p;
+    p.rate = 0.1f;
+    p.depth = 100.0f;
+
+    SideBySide pair (44100.0, 1100000);
+    for (const double rate : { 44100.0, 192000.0, 48000.0 })
+    {
+        pair.engine->prepare (rate);
+        pair.ref->prepare (rate);
+
+        const int length = pair.engine->getRingLength();
+        EXPECT_EQ (length, VibratoEngine::ringLengthFor (rate)) << rate;
+        EXPECT_GE ((double) length, 5.0 * 1.01 * rate + VibratoEngine::minimumChunk) << rate;
+        EXPECT_LT ((double) length, 5.0 * 1.01 * rate + VibratoEngine::minimumChunk + 8.0) << rate;
+
+        // 3 s in blocks of up to 4096, past the LFO's first peak at 2.5 s.
+        const auto total = (size_t) (3.0 * rate);
+        auto viaEngine = Stereo::noise (total, (uint32_t) rate), viaReference = viaEngine;
+        pair.run (viaEngine, viaReference, testsignals::varyingBlockSizes (total, 4096, 11), [&] (size_t) { return p; });
+        expectBitExact (viaEngine, viaReference);
+    }
+}
+
+TEST (VibratoEngine, BeforePreparingPassesAudioThroughAndStartsFreshOncePrepared)
+{
+    reference::Parameters p;
+    p.rate = 3.0f;
+    p.depth = 100.0f;
+    p.volume = -6.0f;
+
+    // No rings yet: the blocks come back untouched, and nothing moves.
+    auto engine = std::make_unique<VibratoEngine> (0.1f);
+    EXPECT_FALSE (engine->isPrepared());
+    EXPECT_EQ (engine->getRingLength(), 0);
+    const auto input = Stereo::noise (70000, 12);
+    auto output = input;
+    engine->process (output.left.data(), output.right.data(), 70000, toEngine (p));
+    expectBitExact (output, input);
+    EXPECT_EQ (engine->getLfoPhase(), 0.0f);
+
+    // Prepared, it gives what a new engine gives, fade-in included.
+    SideBySide pair (48000.0);
+    pair.engine = std::move (engine);
+    pair.engine->prepare (48000.0);
+    auto viaEngine = Stereo::noise (9000, 13), viaReference = viaEngine;
+    pair.run (viaEngine, viaReference, { 512, 8488 }, [&] (size_t) { return p; });
+    expectBitExact (viaEngine, viaReference);
 }
 
 TEST (VibratoEngine, InstancesShareNothing)
@@ -359,9 +418,9 @@ TEST (VibratoEngine, InstancesShareNothing)
     EXPECT_TRUE (std::all_of (silence.right.begin(), silence.right.end(), [] (float v) { return v == 0.0f; }));
 }
 
-// Beyond 200 kHz five seconds no longer fit the base rings, and blocks of a
-// million samples never did: the engine must still read only what it wrote,
-// giving what a long enough ring would give.
+// The rings hold five seconds and a pass at the prepared rate, never a block
+// of a million samples: the engine must still read only what it wrote,
+// giving what a long enough ring would give, at the lowest and highest rates.
 struct LongDelayCase
 {
     const char* name;
@@ -398,7 +457,8 @@ TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 
 INSTANTIATE_TEST_SUITE_P (
     HighRates, EngineKeepsReadsInsideTheRing,
-    ::testing::Combine (::testing::Values (LongDelayCase { "at192000", 192000.0 },
+    ::testing::Combine (::testing::Values (LongDelayCase { "at8000", 8000.0 },
+                                           LongDelayCase { "at192000", 192000.0 },
                                            LongDelayCase { "at384000", 384000.0 },
                                            LongDelayCase { "at768000", 768000.0 }),
                         ::testing::Bool()),

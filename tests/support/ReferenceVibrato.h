@@ -6,6 +6,7 @@
 // Tests compare the plug-in against it bit for bit, so any reordering of
 // floating-point operations in the real engine shows up as a failure.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -81,8 +82,12 @@ public:
             table[i] = sinSingle ((float) i * 6.2831855f / 4096.0f);
     }
 
+    // Preparing starts from silent rings: nothing from before a restart is
+    // heard after it.
     void prepare (double rate)
     {
+        std::fill (ringL.begin(), ringL.end(), 0.0f);
+        std::fill (ringR.begin(), ringR.end(), 0.0f);
         sampleRate = rate;
         smoothedRate.reset (rate, 0.1);
         smoothedDepth.reset (rate, 0.1);
