@@ -19,10 +19,10 @@
 #include <vector>
 
 #if defined(_WIN32)
- #include <windows.h>
- #include <psapi.h>
+#include <windows.h>
+#include <psapi.h>
 #else
- #include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace
