@@ -39,12 +39,36 @@ inline float advancePhase (float& phase, float frequency, float sampleRate)
     return advancePhaseBy (phase, phaseIncrement (frequency, sampleRate));
 }
 
+// The engine runs at the sample rate truncated to whole hertz.
+inline float wholeHertz (double sampleRate)
+{
+    return (float) (int) sampleRate;
+}
+
 // The delay per unit of LFO in seconds: depth * (rateMin / rate) * maxDelayMs
 // * 0.001, multiplied left to right. Times the LFO and the sample rate it
 // gives the delay in samples.
 inline float sweepSeconds (float depth, float rateMin, float rate, float maxDelayMs)
 {
     return depth * (rateMin / rate) * maxDelayMs * 0.001f;
+}
+
+// Samples of output that can still carry input once the input has stopped,
+// for the longest sweep the settings reach. The LFO peaks at 1, so the
+// longest delay read is sweep * fs, rounded as the frames round it; a read at
+// delay d interpolates the samples floor (d) and floor (d) + 1 back, and the
+// older one is the last to leave. No sweep (depth 0) leaves nothing behind.
+inline int tailSamples (float depth, float rateMin, float rate, float maxDelayMs, float sampleRate)
+{
+    const float longestDelay = sweepSeconds (depth, rateMin, rate, maxDelayMs) * sampleRate;
+
+    // Only a rate under the parameter's range could reach this far; keep the
+    // conversion to int defined all the same.
+    constexpr float farthest = 1073741824.0f;
+
+    if (! (longestDelay > 0.0f))
+        return 0;
+    return longestDelay < farthest ? (int) longestDelay + 1 : (int) farthest;
 }
 
 inline float mixDryWet (float dry, float wet, float mix)

@@ -7,6 +7,8 @@
 #include "processor/StateBlock.h"
 #include "processor/StateTreeRules.h"
 
+#include <algorithm>
+
 namespace
 {
 float rangeStartOf (juce::AudioProcessorValueTreeState& state, const char* parameterId)
@@ -36,6 +38,8 @@ const juce::String VeltranoAudioProcessor::getName() const
 void VeltranoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate);
+    engine.publishTail();
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
 }
 
 void VeltranoAudioProcessor::releaseResources()
@@ -59,7 +63,33 @@ void VeltranoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     engine.process (buffer, readParameters());
 }
 
-double VeltranoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+int VeltranoAudioProcessor::getTailSamples() const noexcept
+{
+    const double sampleRate = preparedSampleRate.load (std::memory_order_relaxed);
+    if (! (sampleRate > 0.0))
+        return 0; // nothing processed, nothing to come out
+
+    return std::max (engine.getTailSamples(), getTailSamplesForSettings (sampleRate));
+}
+
+int VeltranoAudioProcessor::getTailSamplesForSettings (double sampleRate) const noexcept
+{
+    return engine.tailSamplesFor (readParameters(), sampleRate);
+}
+
+// Hosts that stop processing on silence keep going for this long, so the
+// delayed end of the signal comes out, and every ring sample a read can reach
+// is silent when they stop. The VST3 wrapper rounds seconds * rate back to
+// samples, which gives the same whole number. It has no way to announce a new
+// tail (VST3's restart flags name latency, parameters and buses, and
+// updateHostDisplay maps to those alone), so hosts get whatever is current
+// when they ask.
+double VeltranoAudioProcessor::getTailLengthSeconds() const
+{
+    const int samples = getTailSamples();
+    return samples > 0 ? (double) samples / preparedSampleRate.load (std::memory_order_relaxed) : 0.0;
+}
+
 bool VeltranoAudioProcessor::acceptsMidi() const { return false; }
 bool VeltranoAudioProcessor::producesMidi() const { return false; }
 bool VeltranoAudioProcessor::isMidiEffect() const { return false; }

@@ -41,6 +41,16 @@ public:
     // The parameter values as the next block will read them.
     VibratoParameters readParameters() const noexcept;
 
+    // Samples of output that can still carry input after the input stops:
+    // what the last block left reachable, or what the parameters as they
+    // stand will reach, whichever is longer. getTailLengthSeconds is this
+    // over the prepared sample rate. Any thread.
+    int getTailSamples() const noexcept;
+
+    // The tail of the parameters as they stand, kept for good, at a sample
+    // rate: what a render that ends with these settings needs after its input.
+    int getTailSamplesForSettings (double sampleRate) const noexcept;
+
 private:
     juce::AudioProcessorValueTreeState valueTreeState;
 
@@ -51,6 +61,9 @@ private:
     std::atomic<float>* volumeValue = nullptr;
 
     VibratoEngine engine;
+
+    // The rate of the last prepareToPlay; none (0) before the first.
+    std::atomic<double> preparedSampleRate { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltranoAudioProcessor)
 };

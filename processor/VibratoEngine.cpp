@@ -126,6 +126,24 @@ void VibratoEngine::process (float* left, float* right, int numSamples, const Vi
         const int count = std::min (longestChunk, numSamples - start);
         processChunk (left + start, right + start, count, useSine);
     }
+
+    publishTail();
+}
+
+void VibratoEngine::publishTail() noexcept
+{
+    // A ramp moves in a straight line from the current value to the target,
+    // so the deepest, slowest sweep still to come is at one end or the other.
+    const float depth = std::max (smoothedDepth.getCurrentValue(), smoothedDepth.getTargetValue());
+    const float rate = std::min (smoothedRate.getCurrentValue(), smoothedRate.getTargetValue());
+    publishedTail.store (tailSamples (depth, rateMin, rate, maxDelayMs, fs), std::memory_order_relaxed);
+}
+
+int VibratoEngine::tailSamplesFor (const VibratoParameters& parameters, double sampleRate) const noexcept
+{
+    const double rate = isUsableSampleRate (sampleRate) ? sampleRate : fallbackSampleRate;
+    return tailSamples (percentToFraction (parameters.depthPercent), rateMin, parameters.rateHz, maxDelayMs,
+                        wholeHertz (rate));
 }
 
 void VibratoEngine::processChunk (float* left, float* right, int numSamples, bool useSine) noexcept

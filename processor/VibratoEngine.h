@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace frames
 {
 struct Pass;
@@ -51,6 +53,18 @@ public:
     // Processes channels 0 and 1 in place. Any block length is fine.
     void process (juce::AudioBuffer<float>& buffer, const VibratoParameters& parameters) noexcept;
     void process (float* left, float* right, int numSamples, const VibratoParameters& parameters) noexcept;
+
+    // The tail: samples of output that can still carry input after the input
+    // stops, for the longest delay the smoothers can still reach (their
+    // current values or their targets, whichever sweeps further). process
+    // publishes it after every block; publishTail does so now, for a caller
+    // that has just prepared. Any thread may read it.
+    int getTailSamples() const noexcept { return publishedTail.load (std::memory_order_relaxed); }
+    void publishTail() noexcept;
+
+    // The tail of settings that hold for good, at a sample rate; pure, any
+    // thread.
+    int tailSamplesFor (const VibratoParameters& parameters, double sampleRate) const noexcept;
 
     float getLfoPhase() const noexcept { return lfoPhase; }
     int getRingLength() const noexcept { return delayLineLeft.getLength(); }
@@ -100,4 +114,6 @@ private:
     float fs = 0.0f;         // the sample rate truncated to whole hertz
     float delayLimit = 0.0f; // no reachable delay exceeds it; NaN and worse are pinned under it
     int longestChunk = 0;    // samples per pass that keep every read inside the rings
+
+    std::atomic<int> publishedTail { 0 };
 };

@@ -207,6 +207,8 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
                 options.demo = true;
             else if (flag == "--force")
                 options.force = true;
+            else if (flag == "--tail")
+                options.tail = true;
             else
                 return fail ("unknown option '" + flag + "' (see --help)");
             continue;
@@ -338,6 +340,10 @@ juce::String CommandLineParser::usage()
            "                           and AIFF]. WAV outputs past 4 GB become RF64\n"
            "      --spectrogram=FILE   also draw input and output spectrograms, with\n"
            "                           frequency and time axes, to a PNG (one INPUT only)\n"
+           "      --tail               go on past the input's end, on silence, for as\n"
+           "                           long as the vibrato still plays back delayed\n"
+           "                           input: the longest delay the settings reach,\n"
+           "                           up to 5 s [stop at the input's end]\n"
            "      --force              replace existing output files (never an input)\n"
            "\n"
            "Running:\n"
@@ -348,7 +354,8 @@ juce::String CommandLineParser::usage()
            "  -V, --version            output version information and exit\n"
            "\n"
            "A value may follow its option after '=' or as the next argument; '--' ends\n"
-           "the options. The output has the input's length: the effect has no tail.\n"
+           "the options. The output has the input's length; --tail adds the delayed\n"
+           "end of the signal, as many samples as the settings' longest delay takes.\n"
            "Outputs are written through a temporary file and synced before they take\n"
            "their name, so a failure never leaves a half-written file. With several\n"
            "inputs, each finished file gets one line on standard output; a file that\n"

@@ -33,8 +33,9 @@ public:
     static void setParameters (VeltranoAudioProcessor& processor, const std::map<juce::String, float>& values);
 
     // Streams length frames from source through the processor into sink.
-    // Stops at the first failure of either and returns it. The processor
-    // reports no tail, so nothing follows the input's last sample.
+    // Stops at the first failure of either and returns it. A render that
+    // wants the tail asks for more frames than the input has and has source
+    // give silence past the input's end (see RenderJob).
     static juce::Result renderStream (VeltranoAudioProcessor& processor,
                                       double sampleRate,
                                       juce::int64 length,

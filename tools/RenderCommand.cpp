@@ -73,6 +73,7 @@ std::vector<BatchRunner::Entry> planEntries (const RenderOptions& options, const
                                                              workingDirectory);
         task.format = options.format;
         task.replaceExisting = options.force;
+        task.tail = options.tail;
         if (options.spectrogramPath.isNotEmpty())
             task.spectrogram = workingDirectory.getChildFile (options.spectrogramPath);
         entry.label = options.demo ? juce::String ("demo") : task.input.getFileName();

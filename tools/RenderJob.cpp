@@ -62,8 +62,13 @@ RenderJob::Outcome render (const RenderJob::Task& task, VeltranoAudioProcessor& 
     if (input == nullptr)
         return failure (error);
 
-    const auto length = input->getLength();
+    const auto inputLength = input->getLength();
     const auto sampleRate = input->getSampleRate();
+
+    // The settings hold from start to end, so the tail they report is the
+    // one the render ends with: past the input, the processor hears silence
+    // until the last delayed sample is out.
+    const auto length = inputLength + (task.tail ? processor.getTailSamplesForSettings (sampleRate) : 0);
     if (const auto fits = task.format.checkLength (length, 2); fits.failed())
         return failure ("'" + task.output.getFullPathName() + "': " + fits.getErrorMessage());
 
@@ -78,10 +83,15 @@ RenderJob::Outcome render (const RenderJob::Task& task, VeltranoAudioProcessor& 
     if (wantsSpectrogram)
         painter.emplace (length, sampleRate);
 
+    juce::int64 position = 0;
     const auto rendered = OfflineRenderer::renderStream (
         processor, sampleRate, length,
         [&] (juce::AudioBuffer<float>& chunk, int count) {
-            const auto read = input->readNext (chunk, count);
+            const auto fromInput = (int) juce::jlimit<juce::int64> (0, count, inputLength - position);
+            position += count;
+            auto read = fromInput > 0 ? input->readNext (chunk, fromInput) : juce::Result::ok();
+            if (fromInput < count)
+                chunk.clear (fromInput, count - fromInput);
             if (read.wasOk() && painter)
                 painter->addInput (chunk, count);
             return read;

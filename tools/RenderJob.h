@@ -19,6 +19,7 @@ public:
         juce::File spectrogram; // none if it is the default File()
         OutputFormat format;
         bool replaceExisting = false;
+        bool tail = false; // render on, on silence, for the tail of the settings
     };
 
     // Written by the worker, read by whoever draws the progress.

@@ -23,5 +23,6 @@ struct RenderOptions
     bool showHelp = false;
     bool showVersion = false;
     bool listPresets = false;
+    bool tail = false; // go on past each input's end for the effect's tail
     std::map<juce::String, float> parameterValues;
 };

@@ -63,10 +63,12 @@ TEST_F (CommandLineParserTest, AcceptsValuesInHostUnitsUpToTheRangeEnds)
 
 TEST_F (CommandLineParserTest, ReadsFilesAndSwitches)
 {
-    const auto result = parse ({ "--demo", "-o", "out.wav", "--spectrogram=pic.png", "--force" });
+    const auto result = parse ({ "--demo", "-o", "out.wav", "--spectrogram=pic.png", "--force", "--tail" });
     ASSERT_TRUE (result.ok()) << result.error;
     EXPECT_TRUE (result.options.demo);
     EXPECT_TRUE (result.options.force);
+    EXPECT_TRUE (result.options.tail);
+    EXPECT_FALSE (parse ({ "in.wav" }).options.tail); // the input's length unless asked
     EXPECT_EQ (result.options.outputPath, "out.wav");
     EXPECT_EQ (result.options.spectrogramPath, "pic.png");
     EXPECT_TRUE (result.options.inputPaths.isEmpty());
@@ -106,6 +108,7 @@ TEST_F (CommandLineParserTest, RejectsBadCommandLinesWithAMessageNamingTheProble
         { { "--frobnicate", "in.wav" }, "unknown option '--frobnicate'" },
         { { "-x", "in.wav" }, "unknown option '-x'" },
         { { "--force=yes", "in.wav" }, "option --force takes no value" },
+        { { "--tail=5", "in.wav" }, "option --tail takes no value" },
         { { "-o", "", "in.wav" }, "option -o needs a file name" },
         { {}, "no input file given" },
         { { "--demo", "in.wav" }, "either input files or --demo" },

@@ -281,7 +281,7 @@ TEST (VeltranoRenderProgramTest, HelpListsTheOptionsOnStdout)
     const auto run = runProgram ({ "--help" }, true);
     EXPECT_EQ (run.exitCode, 0);
     for (const auto* option : { "--rate", "--depth", "--dry-wet", "--volume", "--shape", "--output", "--spectrogram", "--force", "--demo",
-                                "--preset", "--list-presets", "--format", "--bits", "--output-dir", "--jobs", "--version" })
+                                "--preset", "--list-presets", "--format", "--bits", "--output-dir", "--jobs", "--version", "--tail" })
         EXPECT_TRUE (run.output.contains (option)) << option;
     EXPECT_TRUE (run.output.startsWith ("Usage: veltrano-render "));
 
@@ -421,5 +421,113 @@ TEST (VeltranoRenderProgramTest, ListsThePresetsWithTheirValues)
     for (const auto& preset : factoryPresets)
         EXPECT_TRUE (run.output.contains (preset.name)) << preset.name;
     EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), (int) factoryPresets.size() + 1);
+}
+
+// The input followed by that many samples of silence, as a host plays a
+// region on past its end.
+juce::AudioBuffer<float> followedBySilence (const juce::AudioBuffer<float>& input, int silence)
+{
+    juce::AudioBuffer<float> padded (input.getNumChannels(), input.getNumSamples() + silence);
+    padded.clear();
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        padded.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+    return padded;
+}
+
+int tailOf (const std::map<juce::String, float>& settings, double sampleRate)
+{
+    VeltranoAudioProcessor processor;
+    OfflineRenderer::setParameters (processor, settings);
+    return processor.getTailSamplesForSettings (sampleRate);
+}
+
+bool anyNonZero (const juce::AudioBuffer<float>& audio, int from)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = from; i < audio.getNumSamples(); ++i)
+            if (audio.getSample (ch, i) != 0.0f)
+                return true;
+    return false;
+}
+
+struct TailCase
+{
+    juce::StringArray arguments;
+    std::map<juce::String, float> settings;
+    int byHandLow, byHandHigh; // the tail worked out by hand, at 8 kHz
+};
+
+// --tail goes on past the input for the tail the plug-in reports, and what
+// it adds is what the processor gives for silence after the input. A low
+// rate keeps the 5 s tail of the slowest, deepest sweep small.
+TEST (VeltranoRenderProgramTest, TailAddsTheDelayedEndOfTheSignal)
+{
+    constexpr double sampleRate = 8000.0;
+    constexpr int inputLength = 3000;
+    const std::vector<TailCase> cases = {
+        // No depth, no delay, no tail.
+        { { "--rate", "5", "--depth", "0" }, { { ParameterIds::rate, 5.0f }, { ParameterIds::depth, 0.0f } }, 0, 0 },
+        // 2 % at 5 Hz sweeps 2 ms, 16 samples: one more for the older sample
+        // a read blends, unless the rounding lands just under 16.
+        { { "--rate", "5", "--depth", "2" }, { { ParameterIds::rate, 5.0f }, { ParameterIds::depth, 2.0f } }, 16, 17 },
+        // 5 s, 40,000 samples, and the older one.
+        { { "--rate", "0.1", "--depth", "100" }, { { ParameterIds::rate, 0.1f }, { ParameterIds::depth, 100.0f } }, 40001, 40001 },
+    };
+
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, inputLength, sampleRate), sampleRate, 32);
+    const auto input = readAudioFile (scratch.file ("in.wav")).audio;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const int tail = tailOf (c.settings, sampleRate);
+        EXPECT_GE (tail, c.byHandLow);
+        EXPECT_LE (tail, c.byHandHigh);
+
+        juce::StringArray arguments { path (scratch.file ("in.wav")), "-o", path (scratch.file ("out.wav")), "--force", "--tail" };
+        arguments.addArray (c.arguments);
+        const auto run = runProgram (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("(" + juce::String (inputLength + tail) + " samples")) << run.output;
+
+        const auto written = readAudioFile (scratch.file ("out.wav")).audio;
+        EXPECT_EQ (written.getNumSamples(), inputLength + tail);
+        EXPECT_TRUE (sameBits (written, renderLikeAHost (followedBySilence (input, tail), sampleRate, c.settings)));
+        if (tail > 0)
+            EXPECT_TRUE (anyNonZero (written, inputLength)) << "the tail holds nothing of the signal";
+
+        // Without --tail the output stops with the input.
+        arguments.removeString ("--tail");
+        ASSERT_EQ (runProgram (arguments).exitCode, 0);
+        EXPECT_EQ (readAudioFile (scratch.file ("out.wav")).audio.getNumSamples(), inputLength);
+    }
+}
+
+// In a batch every file gets the tail of the preset at its own rate.
+TEST (VeltranoRenderProgramTest, ABatchFromAPresetGetsEachFilesTail)
+{
+    ScratchDirectory scratch;
+    juce::WavAudioFormat wav;
+    writeAudioFile (scratch.file ("a.wav"), wav, makeTestSignal (2, 2000, 8000.0), 8000.0, 32);
+    writeAudioFile (scratch.file ("b.wav"), wav, makeTestSignal (1, 1500, 16000.0), 16000.0, 32);
+    scratch.file ("out").createDirectory();
+
+    const auto run = runProgram ({ path (scratch.file ("a.wav")), path (scratch.file ("b.wav")), "-O", path (scratch.file ("out")),
+                                   "--preset", "classic vibrato", "--tail" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto* preset = findFactoryPreset ("Classic Vibrato");
+    ASSERT_NE (preset, nullptr);
+    const std::map<juce::String, float> values = { { ParameterIds::shape, preset->shape }, { ParameterIds::rate, preset->rate }, { ParameterIds::depth, preset->depth }, { ParameterIds::dryWet, preset->dryWet }, { ParameterIds::volume, preset->volume } };
+
+    const int tailA = tailOf (values, 8000.0), tailB = tailOf (values, 16000.0);
+    ASSERT_GT (tailA, 0);
+    EXPECT_GT (tailB, tailA); // the same delay in samples of a faster rate
+
+    const auto a = readAudioFile (scratch.file ("out/a-veltrano.wav")).audio;
+    EXPECT_TRUE (sameBits (a, renderLikeAHost (followedBySilence (readAudioFile (scratch.file ("a.wav")).audio, tailA), 8000.0, values)));
+    EXPECT_EQ (readAudioFile (scratch.file ("out/b-veltrano.wav")).audio.getNumSamples(), 1500 + tailB);
 }
 } // namespace

@@ -3,12 +3,13 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processMode, int32 blockSize, double sampleRate)
+Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processMode, int32 blockSizeIn, double sampleRate)
     : instance (instanceIn),
-      in (2, std::vector<float> ((size_t) blockSize, 0.0f)),
-      out (2, std::vector<float> ((size_t) blockSize, 0.0f))
+      blockSize (blockSizeIn),
+      in (2, std::vector<float> ((size_t) blockSizeIn, 0.0f)),
+      out (2, std::vector<float> ((size_t) blockSizeIn, 0.0f))
 {
-    ProcessSetup setup { processMode, kSample32, blockSize, sampleRate };
+    ProcessSetup setup { processMode, kSample32, blockSizeIn, sampleRate };
     const auto setUp = instance.processor().setupProcessing (setup);
     instance.component().activateBus (kAudio, kInput, 0, true);
     instance.component().activateBus (kAudio, kOutput, 0, true);
@@ -28,7 +29,7 @@ Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processM
 
     data.processMode = processMode;
     data.symbolicSampleSize = kSample32;
-    data.numSamples = blockSize;
+    data.numSamples = blockSizeIn;
     data.numInputs = 1;
     data.numOutputs = 1;
     data.inputs = &inBus;
@@ -43,6 +44,12 @@ Vst3ProcessLoop::~Vst3ProcessLoop()
 
 tresult Vst3ProcessLoop::process (IParameterChanges* changes)
 {
+    return process (changes, blockSize);
+}
+
+tresult Vst3ProcessLoop::process (IParameterChanges* changes, int32 numSamples)
+{
     data.inputParameterChanges = changes;
+    data.numSamples = numSamples;
     return instance.processor().process (data);
 }

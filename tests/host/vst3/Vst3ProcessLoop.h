@@ -29,8 +29,13 @@ public:
     // One block, with the given changes (or none) at its start.
     Steinberg::tresult process (Steinberg::Vst::IParameterChanges* changes);
 
+    // A shorter block, of the first numSamples of the buffers, as hosts send
+    // at the end of a region.
+    Steinberg::tresult process (Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples);
+
 private:
     const Vst3Instance& instance;
+    Steinberg::int32 blockSize;
     bool ready = false;
     std::vector<std::vector<float>> in, out;
     float* inPointers[2] {};

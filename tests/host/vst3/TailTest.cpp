@@ -1,0 +1,175 @@
+#include "HostParameterChanges.h"
+#include "Vst3Instance.h"
+#include "Vst3ProcessLoop.h"
+
+#include "tests/support/ReferenceVibrato.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// A host that stops processing on silence, as several do: it plays a signal,
+// goes on with silence for as many samples as getTailSamples asks for, stops
+// calling process() and, later, starts again. Everything delayed must have
+// come out by then, and nothing from before the pause may follow it.
+namespace
+{
+constexpr ParamID rateId = 3493088, depthId = 95472323;
+constexpr int32 blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int rampSamples = 4800; // rate and depth move over 0.1 s, 4800 samples
+
+struct HostTailCase
+{
+    const char* name;
+    double depthPercent, rateHz;
+};
+
+// The rate parameter's normalised value: the plain value is x^5 across the
+// range.
+double rateNormalised (double hz)
+{
+    return std::pow ((hz - 0.1) / (10000.0 - 0.1), 0.2);
+}
+
+// Where a sine LFO that started at phase 0 when the settings arrived peaks
+// (a quarter cycle) at or after frame `from`: its phase follows the rate's
+// 0.1 s ramp from the default 0.1 Hz, then stays. Worked out with the
+// reference arithmetic, in single precision as the plug-in adds it: over
+// hundreds of thousands of steps the roundings move the peak by hundreds of
+// frames.
+int64_t lfoPeakFrom (int64_t from, double rateNormalised)
+{
+    reference::LinearRamp rate (0.1f);
+    rate.reset (sampleRate, 0.1);
+    rate.setTarget (reference::rateFromNormalised ((float) rateNormalised));
+
+    float phase = 0.0f;
+    for (int64_t frame = 0;; ++frame)
+    {
+        const float before = phase;
+        phase += 1.0f / ((float) sampleRate / rate.next());
+        if (phase > 1.0f)
+            phase -= 1.0f;
+        if (frame >= from && before < 0.25f && phase >= 0.25f)
+            return 0.25f - before < phase - 0.25f ? frame - 1 : frame;
+    }
+}
+
+class HostTail : public ::testing::TestWithParam<HostTailCase>
+{
+protected:
+    Vst3Instance instance;
+    Vst3ProcessLoop loop { instance, kRealtime, blockSize, sampleRate };
+    int64_t frame = 0;
+    uint32_t noiseState = 1;
+
+    // Runs count frames of noise (or silence) through the component in host
+    // blocks and returns the left output.
+    std::vector<float> play (int64_t count, bool noise, IParameterChanges* changes = nullptr)
+    {
+        std::vector<float> output;
+        HostParameterChanges none;
+        while (count > 0)
+        {
+            const auto n = (int32) std::min<int64_t> (blockSize, count);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int32 i = 0; i < n; ++i)
+                {
+                    noiseState = noiseState * 1664525u + 1013904223u;
+                    loop.input (ch)[i] = noise ? 0.5f * ((float) (noiseState >> 8) / 8388608.0f - 1.0f) : 0.0f;
+                }
+            EXPECT_EQ (loop.process (changes != nullptr ? changes : &none, n), kResultTrue);
+            changes = nullptr;
+            output.insert (output.end(), loop.output (0), loop.output (0) + n);
+            count -= n;
+            frame += n;
+        }
+        return output;
+    }
+};
+
+TEST_P (HostTail, DelayedSignalEndsWithinTheTailAndNothingFollowsAPause)
+{
+    const auto c = GetParam();
+    ASSERT_TRUE (loop.isReady());
+
+    HostParameterChanges settings;
+    settings.add (depthId, c.depthPercent / 100.0);
+    settings.add (rateId, rateNormalised (c.rateHz));
+
+    // Past both ramps, then the tail the host would read.
+    play (2 * rampSamples, true, &settings);
+    const auto tail = (int64_t) instance.processor().getTailSamples();
+
+    std::cout << "[ tail     ] " << c.name << ": getTailSamples " << tail << " at " << sampleRate << " Hz ("
+              << (double) tail / sampleRate << " s)\n";
+    RecordProperty ("tailSamples", std::to_string (tail));
+
+    // End the signal so that the LFO peaks, and the delay is longest, just as
+    // its last sample would be read.
+    int64_t last = -1;
+    if (tail > 0)
+    {
+        const auto peak = lfoPeakFrom (frame + tail, rateNormalised (c.rateHz));
+        play (peak - (tail - 1) - frame, true);
+
+        // Exactly the tail of silence, then the host stops calling process().
+        const auto afterSignal = play (tail, false);
+        for (size_t i = 0; i < afterSignal.size(); ++i)
+            if (afterSignal[i] != 0.0f)
+                last = (int64_t) i;
+
+        std::cout << "[ tail     ] " << c.name << ": last delayed sample out " << last + 1 << " samples into the "
+                  << tail << " of silence\n";
+        RecordProperty ("lastDelayedSample", std::to_string (last + 1));
+
+        // The end of the signal came out, and at the tail's last sample or
+        // just before: the sweep needs the whole tail.
+        EXPECT_GE (last, tail - 3) << "the signal's end came out " << tail - 1 - last << " samples before the tail's end";
+    }
+    else
+    {
+        play (4 * blockSize, true);
+    }
+
+    // Resumed with silence (a new region starting, say): the rings hold
+    // nothing from before the pause where a read can reach. The vibrato has
+    // no feedback, so silence in every sample it reads gives exact zeros,
+    // not a denormal floor.
+    const auto resumed = play (tail + 4 * blockSize, false);
+    const auto heard = std::find_if (resumed.begin(), resumed.end(), [] (float v) { return v != 0.0f; });
+    EXPECT_TRUE (heard == resumed.end()) << "audio from before the pause at resumed sample "
+                                         << (heard - resumed.begin()) << ": " << (heard != resumed.end() ? *heard : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, HostTail,
+                          ::testing::Values (HostTailCase { "depth 0 %", 0.0, 5.0 },
+                                             HostTailCase { "5 Hz, 2 %", 2.0, 5.0 },
+                                             HostTailCase { "0.1 Hz, 100 %", 100.0, 0.1 }),
+                          [] (const auto& info) { return std::string ("Case") + std::to_string (info.index); });
+
+// The numbers a host reads for the slowest, deepest sweep, by hand: 5 s at
+// 48 kHz is 240,000 samples, and one more for the older of the two samples
+// a read interpolates between. No depth, no tail.
+TEST (Tail, HostReadsFiveSecondsAndOneSampleAtTheDeepestSlowestSweep)
+{
+    for (const auto& [depth, expected] : { std::pair { 0.0, 0u }, std::pair { 1.0, 240001u } })
+    {
+        Vst3Instance instance;
+        Vst3ProcessLoop loop (instance, kRealtime, blockSize, sampleRate);
+        ASSERT_TRUE (loop.isReady());
+        HostParameterChanges settings;
+        settings.add (depthId, depth);
+        settings.add (rateId, 0.0);
+        EXPECT_EQ (loop.process (&settings), kResultTrue);
+        EXPECT_EQ (instance.processor().getTailSamples(), expected);
+    }
+}
+} // namespace
