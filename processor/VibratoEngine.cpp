@@ -18,10 +18,10 @@ bool isUsableSampleRate (double sampleRate)
     return std::isfinite (sampleRate) && sampleRate >= 1.0;
 }
 
-// The sample rate as the LFO and the delay see it: whole hertz.
-float wholeHertz (double sampleRate)
+// The rate the LFO and the delay run at for a host's sample rate.
+float engineRate (double sampleRate)
 {
-    return (float) (int) (isUsableSampleRate (sampleRate) ? sampleRate : fallbackSampleRate);
+    return wholeHertz (isUsableSampleRate (sampleRate) ? sampleRate : fallbackSampleRate);
 }
 
 // No reachable delay exceeds it. The longest nominal delay is 5 s; rounding in
@@ -68,7 +68,7 @@ void VibratoEngine::prepare (double sampleRate)
         smoothedGain.reset (rate, 0.01);
     }
 
-    fs = wholeHertz (rate);
+    fs = engineRate (rate);
     delayLimit = delayLimitAt (fs);
 
     // Silent rings: nothing from before a host stopped and restarted
@@ -80,9 +80,15 @@ void VibratoEngine::prepare (double sampleRate)
     longestChunk = ringLength - delayReachAt (fs);
 }
 
+void VibratoEngine::clear() noexcept
+{
+    delayLineLeft.clear();
+    delayLineRight.clear();
+}
+
 int VibratoEngine::ringLengthFor (double sampleRate) noexcept
 {
-    return delayReachAt (wholeHertz (sampleRate)) + minimumChunk;
+    return delayReachAt (engineRate (sampleRate)) + minimumChunk;
 }
 
 void VibratoEngine::setTargets (const VibratoParameters& p) noexcept
@@ -141,9 +147,8 @@ void VibratoEngine::publishTail() noexcept
 
 int VibratoEngine::tailSamplesFor (const VibratoParameters& parameters, double sampleRate) const noexcept
 {
-    const double rate = isUsableSampleRate (sampleRate) ? sampleRate : fallbackSampleRate;
     return tailSamples (percentToFraction (parameters.depthPercent), rateMin, parameters.rateHz, maxDelayMs,
-                        wholeHertz (rate));
+                        engineRate (sampleRate));
 }
 
 void VibratoEngine::processChunk (float* left, float* right, int numSamples, bool useSine) noexcept
