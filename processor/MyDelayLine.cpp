@@ -39,3 +39,9 @@ void MyDelayLine::resize (int lengthInSamples)
     length = lengthInSamples;
     writePosition = 0;
 }
+
+void MyDelayLine::clear() noexcept
+{
+    if (ring != nullptr)
+        std::fill (ring.get(), ring.get() + length + 1, 0.0f);
+}

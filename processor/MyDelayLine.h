@@ -41,6 +41,10 @@ public:
     // instance nothing until it reaches them.
     void resize (int lengthInSamples);
 
+    // Silences the ring in place, keeping its length: no allocation, so a
+    // host may ask for it from its audio thread.
+    void clear() noexcept;
+
     int getLength() const noexcept { return length; }
 
     // The length samples, then a copy of the first: the sample after index q

@@ -46,6 +46,14 @@ void VeltranoAudioProcessor::releaseResources()
 {
 }
 
+// VST3 hosts ask for this when they stop processing (setProcessing (false)),
+// from their audio thread: a stop may last through setting changes that reach
+// further back into the rings than the tail the host waited for.
+void VeltranoAudioProcessor::reset()
+{
+    engine.clear();
+}
+
 VibratoParameters VeltranoAudioProcessor::readParameters() const noexcept
 {
     VibratoParameters p;

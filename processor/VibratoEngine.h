@@ -43,6 +43,11 @@ public:
     // processing. The LFO phase runs on.
     void prepare (double sampleRate);
 
+    // Silences the rings, as a host's reset asks: what was playing before a
+    // stop is not heard after it, whatever the settings then reach. Allocates
+    // nothing; the LFO phase and the smoothers run on.
+    void clear() noexcept;
+
     // Until prepared the engine has no rings and passes audio through as it is.
     bool isPrepared() const noexcept { return longestChunk > 0; }
 

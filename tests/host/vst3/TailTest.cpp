@@ -173,3 +173,50 @@ TEST (Tail, HostReadsFiveSecondsAndOneSampleAtTheDeepestSlowestSweep)
     }
 }
 } // namespace
+
+namespace
+{
+// A host that announces a stop (setProcessing (false), as the VST3 calls
+// go) without waiting for the tail, a transport stop say, and starts again,
+// here with settings that reach much further back: nothing that was playing
+// before the stop may come out after it.
+TEST (Tail, NothingFromBeforeAnAnnouncedStopComesOutAfterIt)
+{
+    Vst3Instance instance;
+    Vst3ProcessLoop loop (instance, kRealtime, blockSize, sampleRate);
+    ASSERT_TRUE (loop.isReady());
+
+    const auto run = [&] (int blocks, bool noise, IParameterChanges* changes) {
+        std::vector<float> output;
+        uint32_t state = 7;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int32 i = 0; i < blockSize; ++i)
+                {
+                    state = state * 1664525u + 1013904223u;
+                    loop.input (ch)[i] = noise ? 0.5f * ((float) (state >> 8) / 8388608.0f - 1.0f) : 0.0f;
+                }
+            EXPECT_EQ (loop.process (b == 0 ? changes : nullptr), kResultTrue);
+            output.insert (output.end(), loop.output (0), loop.output (0) + blockSize);
+        }
+        return output;
+    };
+
+    HostParameterChanges shallow, deep;
+    shallow.add (depthId, 0.02);
+    shallow.add (rateId, rateNormalised (5.0));
+    deep.add (depthId, 1.0);
+    deep.add (rateId, 0.0);
+
+    run (200, true, &shallow); // 2 s of noise, ramps long done: the delayed
+                               // noise is still in flight at the stop
+    instance.processor().setProcessing (false);
+    instance.processor().setProcessing (true);
+
+    // 2 s of silence while the sweep grows towards 5 s.
+    const auto resumed = run (200, false, &deep);
+    const auto heard = std::find_if (resumed.begin(), resumed.end(), [] (float v) { return v != 0.0f; });
+    EXPECT_TRUE (heard == resumed.end()) << "audio from before the pause at resumed sample " << (heard - resumed.begin());
+}
+} // namespace
