@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 class VeltranoAudioProcessor;
 
@@ -27,7 +28,12 @@ public:
     ~VeltranoAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+
+    // The controls in keyboard and screen-reader order: the header, then the
+    // row below it from left to right.
+    std::vector<juce::Component*> getControlsInFocusOrder();
 
     // For tests and screenshots.
     MyHeaderTarvoB2& getHeader() noexcept { return header; }
@@ -43,6 +49,7 @@ public:
 
 private:
     void timerCallback() override;
+    void describeControlsForAssistiveTechnology();
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
