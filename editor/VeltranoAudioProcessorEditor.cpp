@@ -118,6 +118,26 @@ void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
     // The separators are decoration.
     leftLine.setAccessible (false);
     rightLine.setAccessible (false);
+
+    // A click anywhere in the panel leaves the host's keyboard focus where it
+    // is: the panel's controls want focus now, and the framework would
+    // otherwise hand it to the first of them on a click on the background.
+    setMouseClickGrabsKeyboardFocus (false);
+    leftLine.setMouseClickGrabsKeyboardFocus (false);
+    rightLine.setMouseClickGrabsKeyboardFocus (false);
+}
+
+// A press on the background hides the outline, as a press on a control does.
+void VeltranoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    header.hideFocusCue();
+    for (auto* control : getValueControls())
+        control->hideFocusCue();
+}
+
+std::array<MySlider*, 5> VeltranoAudioProcessorEditor::getValueControls()
+{
+    return { &shapeSelector, &rateDial, &depthDial, &dryWetDial, &volumeDial };
 }
 
 std::vector<juce::Component*> VeltranoAudioProcessorEditor::getControlsInFocusOrder()
@@ -147,8 +167,7 @@ void VeltranoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (header.showsFocusCue())
         draw (header.getBounds().toFloat().reduced (2.5f));
 
-    for (auto* control : { (MySlider*) &shapeSelector, (MySlider*) &rateDial, (MySlider*) &depthDial,
-                           (MySlider*) &dryWetDial, (MySlider*) &volumeDial })
+    for (auto* control : getValueControls())
         if (control->showsFocusCue())
             draw (control->getBounds().toFloat().expanded (2.5f));
 }

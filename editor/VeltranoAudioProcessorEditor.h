@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
 
     // The controls in keyboard and screen-reader order: the header, then the
@@ -50,6 +52,7 @@ public:
 private:
     void timerCallback() override;
     void describeControlsForAssistiveTechnology();
+    std::array<MySlider*, 5> getValueControls();
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 

@@ -16,8 +16,13 @@ void KeyboardFocusCue::focusLost() noexcept
         cameFromKeyboard = false;
 }
 
-void KeyboardFocusCue::pointerPressed() noexcept
+void KeyboardFocusCue::pointerPressed (juce::Component& control)
 {
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && focused != &control && focused->getTopLevelComponent() == control.getTopLevelComponent())
+        control.grabKeyboardFocus();
+
     cameFromKeyboard = false;
 }
 

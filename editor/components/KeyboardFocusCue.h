@@ -17,8 +17,14 @@ public:
     // window altogether keeps it for when the window comes back.
     void focusLost() noexcept;
 
-    // A press on the control that already has focus hides the cue too.
-    void pointerPressed() noexcept;
+    // A press on the control hides the cue. It never takes keyboard focus
+    // from the host, whose shortcuts must keep working after a click; once
+    // the keyboard is in the panel, though, focus follows the click, so keys
+    // then move the control just clicked.
+    void pointerPressed (juce::Component& control);
+
+    // A press elsewhere in the panel hides the cue and leaves focus alone.
+    void hide() noexcept { cameFromKeyboard = false; }
 
     // True while the control has keyboard focus and that focus came from the keyboard.
     bool isShownFor (const juce::Component& control) const;

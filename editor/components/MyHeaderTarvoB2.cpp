@@ -24,6 +24,11 @@ MyHeaderTarvoB2::MyHeaderTarvoB2()
     label.setAccessible (false);
     logo.setAccessible (false);
     setWantsKeyboardFocus (true);
+
+    // Clicks keep away from keyboard focus, as everywhere in the panel.
+    setMouseClickGrabsKeyboardFocus (false);
+    label.setMouseClickGrabsKeyboardFocus (false);
+    logo.setMouseClickGrabsKeyboardFocus (false);
 }
 
 MyHeaderTarvoB2::~MyHeaderTarvoB2()
@@ -51,7 +56,7 @@ void MyHeaderTarvoB2::setDeviceName (juce::String newName)
 
 void MyHeaderTarvoB2::mouseDown (const juce::MouseEvent&)
 {
-    focusCue.pointerPressed();
+    focusCue.pointerPressed (*this);
     toggle();
 }
 

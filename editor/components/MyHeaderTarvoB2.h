@@ -35,6 +35,7 @@ public:
 
     // True while the bar has keyboard focus that came from the keyboard.
     bool showsFocusCue() const { return focusCue.isShownFor (*this); }
+    void hideFocusCue() noexcept { focusCue.hide(); }
 
     static juce::String getVersionText();
 

@@ -10,6 +10,7 @@ MySlider::MySlider()
     setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
     setMouseDragSensitivity (dragSensitivity);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void MySlider::setPalette (const ColourPalette& newPalette)
@@ -146,7 +147,7 @@ bool MySlider::keyPressed (const juce::KeyPress& key)
 
 void MySlider::mouseDown (const juce::MouseEvent& event)
 {
-    focusCue.pointerPressed();
+    focusCue.pointerPressed (*this);
     juce::Slider::mouseDown (event);
 }
 

@@ -49,6 +49,7 @@ public:
 
     // True while the control has keyboard focus that came from the keyboard.
     bool showsFocusCue() const { return focusCue.isShownFor (*this); }
+    void hideFocusCue() noexcept { focusCue.hide(); }
 
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& event) override;

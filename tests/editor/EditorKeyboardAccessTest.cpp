@@ -479,6 +479,38 @@ TEST_F (EditorOnScreen, FocusOutlineShowsAfterTabAndNeverAfterAClick)
         EXPECT_TRUE (editor->getHeader().getBounds().contains (p)) << "changed pixel outside the header at " << p.toString();
 }
 
+// Hosts keep their keyboard shortcuts after a click in the panel: clicks
+// take no keyboard focus of their own, wherever they land.
+TEST_F (EditorOnScreen, ClicksLeaveTheHostsKeyboardFocusAlone)
+{
+    ASSERT_TRUE (editor_test::pumpMessagesUntil ([&] { return editor->isShowing(); }));
+
+    const std::pair<const char*, juce::Point<float>> clicks[] = {
+        { "Rate dial", editor->getRateDial().getBounds().getCentre().toFloat() },
+        { "header label", { 40.0f, 12.0f } },
+        { "header bar", { 200.0f, 12.0f } },
+        { "logo", { 300.0f, 11.0f } },
+        { "background", { 5.0f, 60.0f } },
+        { "separator", { 197.0f, 70.0f } },
+        { "selector", { 41.0f, 9.0f } },
+    };
+
+    for (const auto& [where, position] : clicks)
+    {
+        editor_test::clickAt (*editor, position);
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr) << "a click on the " << where;
+    }
+
+    // Once the keyboard is in the panel, a click on the background hides the
+    // outline and leaves focus where it was.
+    ASSERT_TRUE (focusWindow()) << "the window never took keyboard focus";
+    press (key (juce::KeyPress::tabKey));
+    ASSERT_TRUE (editor->getShapeSelector().showsFocusCue());
+    editor_test::clickAt (*editor, { 5.0f, 60.0f });
+    EXPECT_TRUE (editor->getShapeSelector().hasKeyboardFocus (false));
+    EXPECT_FALSE (editor->getShapeSelector().showsFocusCue());
+}
+
 TEST_F (EditorOnScreen, FocusOutlineOutlastsTheWindowLosingFocus)
 {
     ASSERT_TRUE (focusWindow()) << "the window never took keyboard focus";
