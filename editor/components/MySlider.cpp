@@ -86,6 +86,11 @@ double MySlider::getTravelStep() const
 
 void MySlider::setValueAsGesture (double newValue)
 {
+    // A stepped control lands on a whole step first, as the slider would put
+    // it, so a value that rounds to the current one starts no gesture either.
+    if (getInterval() > 0.0)
+        newValue = valueAtTravel (juce::Slider::valueToProportionOfLength (newValue));
+
     if (newValue == getValue())
         return;
 

@@ -230,6 +230,8 @@ TEST_F (EditorOnScreen, ScreenReaderActionsChangeWhatTheHostSees)
     auto& shapeValue = *editor->getShapeSelector().getAccessibilityHandler()->getValueInterface();
     shapeValue.setValue (0.4);
     EXPECT_TRUE (host.events.empty()) << "0.4 rounds to Sine, which is already set";
+    shapeValue.setValueAsString ("0.4");
+    EXPECT_TRUE (host.events.empty()) << "typed 0.4 rounds to Sine too";
     shapeValue.setValue (0.6);
     EXPECT_EQ (shapeValue.getCurrentValueAsString(), "Square");
     EXPECT_EQ (host.events.size(), 3u);
