@@ -73,7 +73,76 @@ VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcess
     leftLine.setLineColour (colours[1]);
     rightLine.setLineColour (colours[1]);
 
+    describeControlsForAssistiveTechnology();
+
     startTimer (repaintIntervalMs);
+}
+
+void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
+{
+    // Tab cycles through the panel's own controls, and a screen reader finds
+    // them as children of the panel wherever the host embeds it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle (JucePlugin_Name);
+    setDescription ("Stereo vibrato");
+
+    // Reading order rather than the framework's top-then-left sorting, which
+    // would put the selector, lower than the dials, last.
+    int order = 0;
+    for (auto* control : getControlsInFocusOrder())
+        control->setExplicitFocusOrder (++order);
+
+    header.setTitle ("Name and version");
+    header.setDescription ("Shows the device name or the version");
+    header.setHelpText ("Space or Return switches between name and version");
+
+    shapeSelector.setTitle ("Shape");
+    shapeSelector.setDescription ("Vibrato waveform");
+    shapeSelector.setHelpText ("Arrows choose Sine or Square");
+
+    const std::pair<MyDialTarvoB*, const char*> dials[] = {
+        { &rateDial, "Vibrato speed" },
+        { &depthDial, "Pitch sweep depth" },
+        { &dryWetDial, "Share of the vibrato in the output" },
+        { &volumeDial, "Output level" },
+    };
+
+    for (const auto& [dial, description] : dials)
+    {
+        dial->setTitle (dial->getName());
+        dial->setDescription (description);
+        dial->setHelpText ("Arrows move by 1 %, with Shift by 0.1 %, Page Up and Page Down by 10 %; "
+                           "Home and End go to the ends, Delete to the default");
+    }
+
+    // The separators are decoration.
+    leftLine.setAccessible (false);
+    rightLine.setAccessible (false);
+
+    // A click anywhere in the panel leaves the host's keyboard focus where it
+    // is: the panel's controls want focus now, and the framework would
+    // otherwise hand it to the first of them on a click on the background.
+    setMouseClickGrabsKeyboardFocus (false);
+    leftLine.setMouseClickGrabsKeyboardFocus (false);
+    rightLine.setMouseClickGrabsKeyboardFocus (false);
+}
+
+// A press on the background hides the outline, as a press on a control does.
+void VeltranoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    header.hideFocusCue();
+    for (auto* control : getValueControls())
+        control->hideFocusCue();
+}
+
+std::array<MySlider*, 5> VeltranoAudioProcessorEditor::getValueControls()
+{
+    return { &shapeSelector, &rateDial, &depthDial, &dryWetDial, &volumeDial };
+}
+
+std::vector<juce::Component*> VeltranoAudioProcessorEditor::getControlsInFocusOrder()
+{
+    return { &header, &shapeSelector, &rateDial, &depthDial, &dryWetDial, &volumeDial };
 }
 
 VeltranoAudioProcessorEditor::~VeltranoAudioProcessorEditor() = default;
@@ -82,6 +151,25 @@ void VeltranoAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.setColour (colours[0]);
     g.fillRect (g.getClipBounds());
+}
+
+// The outline of a control focused from the keyboard: one pixel in the
+// accent orange, two pixels clear of the control so that none of its own
+// pixels change, and inside the header, which has no margin around it. It
+// follows focus at the next periodic repaint.
+void VeltranoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const auto draw = [&g, this] (juce::Rectangle<float> outline) {
+        g.setColour (colours[13]);
+        g.drawRoundedRectangle (outline, 3.0f, 1.0f);
+    };
+
+    if (header.showsFocusCue())
+        draw (header.getBounds().toFloat().reduced (2.5f));
+
+    for (auto* control : getValueControls())
+        if (control->showsFocusCue())
+            draw (control->getBounds().toFloat().expanded (2.5f));
 }
 
 void VeltranoAudioProcessorEditor::resized()

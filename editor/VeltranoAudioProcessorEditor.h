@@ -8,7 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class VeltranoAudioProcessor;
 
@@ -27,7 +29,13 @@ public:
     ~VeltranoAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
+
+    // The controls in keyboard and screen-reader order: the header, then the
+    // row below it from left to right.
+    std::vector<juce::Component*> getControlsInFocusOrder();
 
     // For tests and screenshots.
     MyHeaderTarvoB2& getHeader() noexcept { return header; }
@@ -43,6 +51,8 @@ public:
 
 private:
     void timerCallback() override;
+    void describeControlsForAssistiveTechnology();
+    std::array<MySlider*, 5> getValueControls();
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 

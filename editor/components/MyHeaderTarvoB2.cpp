@@ -1,5 +1,7 @@
 #include "editor/components/MyHeaderTarvoB2.h"
 
+#include "editor/components/MyHeaderAccessibilityHandler.h"
+
 #include <cmath>
 
 MyHeaderTarvoB2::MyHeaderTarvoB2()
@@ -16,6 +18,17 @@ MyHeaderTarvoB2::MyHeaderTarvoB2()
     // Presses land on the label, which covers most of the bar; the logo keeps
     // its own presses.
     label.addMouseListener (this, true);
+
+    // The bar speaks for its text; the label and the wordmark would only say
+    // it again.
+    label.setAccessible (false);
+    logo.setAccessible (false);
+    setWantsKeyboardFocus (true);
+
+    // Clicks keep away from keyboard focus, as everywhere in the panel.
+    setMouseClickGrabsKeyboardFocus (false);
+    label.setMouseClickGrabsKeyboardFocus (false);
+    logo.setMouseClickGrabsKeyboardFocus (false);
 }
 
 MyHeaderTarvoB2::~MyHeaderTarvoB2()
@@ -43,7 +56,47 @@ void MyHeaderTarvoB2::setDeviceName (juce::String newName)
 
 void MyHeaderTarvoB2::mouseDown (const juce::MouseEvent&)
 {
+    focusCue.pointerPressed (*this);
+    toggle();
+}
+
+void MyHeaderTarvoB2::toggle()
+{
     showVersion = ! showVersion;
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+juce::String MyHeaderTarvoB2::getShownText() const
+{
+    return showVersion ? getVersionText() : deviceName;
+}
+
+bool MyHeaderTarvoB2::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey)
+    {
+        toggle();
+        return true;
+    }
+
+    return false;
+}
+
+void MyHeaderTarvoB2::focusGained (FocusChangeType cause)
+{
+    focusCue.focusGained (cause);
+}
+
+void MyHeaderTarvoB2::focusLost (FocusChangeType)
+{
+    focusCue.focusLost();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MyHeaderTarvoB2::createAccessibilityHandler()
+{
+    return std::make_unique<MyHeaderAccessibilityHandler> (*this);
 }
 
 void MyHeaderTarvoB2::paint (juce::Graphics& g)
@@ -54,7 +107,7 @@ void MyHeaderTarvoB2::paint (juce::Graphics& g)
     g.setColour (backgroundColour);
     g.fillRect (g.getClipBounds());
 
-    label.setText (showVersion ? getVersionText() : deviceName, juce::dontSendNotification);
+    label.setText (getShownText(), juce::dontSendNotification);
 
     label.setBounds (1, 0, 150, h);
     logo.setBounds ((int) std::trunc ((float) w - 6.0f - 37.7625f),

@@ -16,6 +16,26 @@ double MyMultiButtonSliderVertical::valueToProportionOfLength (double value)
     return 1.0 - value;
 }
 
+// The arrows move along the stack as it reads: Up and Left to the cell above,
+// Down and Right to the one below. Home, End and Delete act as on a dial; the
+// page keys, which would only snap back to the same cell, are left to others.
+std::optional<double> MyMultiButtonSliderVertical::valueForKey (const juce::KeyPress& key)
+{
+    if (isHostShortcut (key))
+        return std::nullopt;
+
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
+        return valueMovedBy (-getTravelStep());
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+        return valueMovedBy (getTravelStep());
+    if (code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey)
+        return std::nullopt;
+
+    return MyMultiButtonSlider::valueForKey (key);
+}
+
 void MyMultiButtonSliderVertical::paint (juce::Graphics& g)
 {
     const int width = getWidth();

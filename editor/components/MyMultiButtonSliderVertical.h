@@ -14,6 +14,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+protected:
+    std::optional<double> valueForKey (const juce::KeyPress& key) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyMultiButtonSliderVertical)
 };

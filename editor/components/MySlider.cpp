@@ -1,10 +1,16 @@
 #include "editor/components/MySlider.h"
 
+#include "editor/components/MySliderAccessibilityHandler.h"
+
+#include <cmath>
+
 MySlider::MySlider()
 {
     setRange (0.0, 1.0, 0.0);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
     setMouseDragSensitivity (dragSensitivity);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void MySlider::setPalette (const ColourPalette& newPalette)
@@ -52,4 +58,115 @@ void MySlider::startedDragging()
 {
     const bool fine = juce::ModifierKeys::currentModifiers.isShiftDown();
     setMouseDragSensitivity (fine ? fineDragSensitivity : dragSensitivity);
+}
+
+double MySlider::getTravel()
+{
+    return juce::Slider::valueToProportionOfLength (getValue());
+}
+
+double MySlider::valueAtTravel (double travel)
+{
+    auto target = juce::jlimit (0.0, 1.0, travel);
+
+    if (getInterval() > 0.0)
+    {
+        const auto step = getTravelStep();
+        target = std::round (target / step) * step;
+    }
+
+    return juce::Slider::proportionOfLengthToValue (target);
+}
+
+double MySlider::getTravelStep() const
+{
+    const auto interval = getInterval();
+    return interval > 0.0 ? interval / getRange().getLength() : travelStep;
+}
+
+void MySlider::setValueAsGesture (double newValue)
+{
+    // A stepped control lands on a whole step first, as the slider would put
+    // it, so a value that rounds to the current one starts no gesture either.
+    if (getInterval() > 0.0)
+        newValue = valueAtTravel (juce::Slider::valueToProportionOfLength (newValue));
+
+    if (newValue == getValue())
+        return;
+
+    const ScopedDragNotification gesture (*this);
+    setValue (newValue, juce::sendNotificationSync);
+}
+
+double MySlider::valueMovedBy (double share)
+{
+    const auto travel = getTravel();
+    const auto target = juce::jlimit (0.0, 1.0, travel + share);
+
+    // At an end the value stays exactly as it is, so no gesture starts.
+    return target == travel ? getValue() : valueAtTravel (target);
+}
+
+bool MySlider::isHostShortcut (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    return modifiers.isCtrlDown() || modifiers.isAltDown() || modifiers.isCommandDown();
+}
+
+std::optional<double> MySlider::valueForKey (const juce::KeyPress& key)
+{
+    if (isHostShortcut (key))
+        return std::nullopt;
+
+    const auto arrowStep = key.getModifiers().isShiftDown() ? fineTravelStep : travelStep;
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
+        return valueMovedBy (arrowStep);
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
+        return valueMovedBy (-arrowStep);
+    if (code == juce::KeyPress::pageUpKey)
+        return valueMovedBy (largeTravelStep);
+    if (code == juce::KeyPress::pageDownKey)
+        return valueMovedBy (-largeTravelStep);
+    if (code == juce::KeyPress::homeKey)
+        return valueMovedBy (-1.0);
+    if (code == juce::KeyPress::endKey)
+        return valueMovedBy (1.0);
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && isDoubleClickReturnEnabled())
+        return getDoubleClickReturnValue();
+
+    return std::nullopt;
+}
+
+bool MySlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto target = valueForKey (key);
+
+    if (! target.has_value())
+        return false;
+
+    setValueAsGesture (*target);
+    return true;
+}
+
+void MySlider::mouseDown (const juce::MouseEvent& event)
+{
+    focusCue.pointerPressed (*this);
+    juce::Slider::mouseDown (event);
+}
+
+void MySlider::focusGained (FocusChangeType cause)
+{
+    focusCue.focusGained (cause);
+}
+
+void MySlider::focusLost (FocusChangeType)
+{
+    focusCue.focusLost();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MySlider::createAccessibilityHandler()
+{
+    return std::make_unique<MySliderAccessibilityHandler> (*this);
 }

@@ -1,16 +1,29 @@
 #pragma once
 
 #include "editor/ColourPalette.h"
+#include "editor/components/KeyboardFocusCue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 // Base of the editor's value controls: a text-box-less slider that covers its
 // range with 90 px of drag (900 px when Shift is held as the gesture starts)
 // and carries what the subclasses draw with: colours, font, unit suffix and
 // the mapping of values onto a dial's sweep.
+//
+// Keyboard and screen readers work on the parameter's own 0..1 travel (the
+// value hosts call normalised), so a step is the same share of the dial
+// whatever the unit or skew. Every change they make is one gesture, as a
+// drag is: the attachment tells the host begin, value, end.
 class MySlider : public juce::Slider
 {
 public:
+    // Shares of the travel a key moves a dial by.
+    static constexpr double travelStep = 0.01;      // arrows
+    static constexpr double fineTravelStep = 0.001; // arrows with Shift
+    static constexpr double largeTravelStep = 0.1;  // Page Up, Page Down
+
     MySlider();
 
     void setPalette (const ColourPalette& newPalette);
@@ -21,11 +34,44 @@ public:
 
     const juce::Font& getFont() const noexcept { return font; }
 
+    // Where the value sits on its range's 0..1 travel, and the value at a
+    // point of that travel (a stepped range's travel moves in whole steps).
+    // The framework's own range conversion, never a subclass's drawing one.
+    double getTravel();
+    double valueAtTravel (double travel);
+
+    // The smallest move on the travel: one step of a stepped range, else travelStep.
+    double getTravelStep() const;
+
+    // Moves to the value as one gesture; a value equal to the current one
+    // starts none, so the host sees no empty gesture.
+    void setValueAsGesture (double newValue);
+
+    // True while the control has keyboard focus that came from the keyboard.
+    bool showsFocusCue() const { return focusCue.isShownFor (*this); }
+    void hideFocusCue() noexcept { focusCue.hide(); }
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     // Where on the sweep a dial's value arc starts (0 = start, 0.5 = middle).
     float arcOrigin = 0.0f;
 
 protected:
     void startedDragging() override;
+
+    // The value a key moves the control to, or nothing for a key the control
+    // leaves to others. The base moves along the travel as a dial does.
+    virtual std::optional<double> valueForKey (const juce::KeyPress& key);
+
+    // The value a share of the travel away, held at the ends.
+    double valueMovedBy (double share);
+
+    // Ctrl, Alt and Command combinations belong to the host.
+    static bool isHostShortcut (const juce::KeyPress& key);
 
     float displayMin = 0.0f;
     float displayMax = 1.0f;
@@ -50,5 +96,7 @@ protected:
     int fineDragSensitivity = 900;
 
 private:
+    KeyboardFocusCue focusCue;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MySlider)
 };

@@ -17,6 +17,10 @@ juce::MouseEvent mouseEvent (juce::Component& component,
                              juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
                              int clicks = 1);
 
+// A real left click: through the window's peer, so it reaches whatever child
+// is under the mouse (focus included) and that child's mouse listeners.
+void clickAt (juce::Component& window, juce::Point<float> position);
+
 // Shift as the slider sees it when a gesture starts.
 void setShiftHeld (bool held);
 

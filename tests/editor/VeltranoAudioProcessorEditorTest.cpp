@@ -189,22 +189,9 @@ TEST_F (EditorFixture, HostAutomationMovesTheDial)
     EXPECT_NEAR (dial.getPointerAngle() * 180.0f / juce::MathConstants<float>::pi, -74.8f, 0.2f);
 }
 
-// A real click: through the window's peer, so it reaches whatever child is
-// under the mouse and that child's mouse listeners.
-void clickAt (juce::Component& window, juce::Point<float> position)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto now = juce::Time::currentTimeMillis();
-    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (mouse, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (mouse, position, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 5);
-}
-
 TEST_F (EditorFixture, HeaderClickShowsTheVersionAtTheNextRepaint)
 {
+    using editor_test::clickAt;
     auto& header = editor->getHeader();
     const auto& label = header.getLabel();
 
