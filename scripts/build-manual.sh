@@ -36,7 +36,8 @@ Each picture is the spectrogram of the tool's built-in demo, a four-second A
 major chord, before (left) and after the preset (right): time runs across,
 pitch upwards, and the vibrato shows as every partial of the chord wobbling,
 the higher ones wider. The pitch swing is the furthest the preset bends the
-pitch up and down, in cents (100 cents make a semitone).
+pitch up and down, in cents (100 cents make a semitone); at audio rates
+it is heard not as a bend but as how strong the new tones are.
 
 INTRO
 
