@@ -27,6 +27,8 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine64
     # the format check (scripts/check-format.sh)
     clang-format
+    # the musicians' manual as HTML (scripts/build-manual.sh)
+    pandoc
 )
 packages+=("$@")
 

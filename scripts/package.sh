@@ -5,6 +5,7 @@
 #                                      own tools and checked with lintian;
 #   Veltrano-VERSION-win64-setup.exe   the Windows installer (NSIS);
 #   Veltrano-VERSION-win64.zip         the same files for unpacking by hand;
+# each with the musicians' manual (scripts/build-manual.sh);
 #   SHA256SUMS                         over the three.
 # VERSION is the project's (CMakeLists.txt). Installs the Debian packages it
 # needs when they are missing.
@@ -25,7 +26,7 @@ packaging=$root/plugin/packaging
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 missing=()
-for p in dpkg-dev lintian help2man nsis zip; do
+for p in dpkg-dev lintian help2man nsis zip pandoc; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -36,8 +37,8 @@ fi
 
 # --- builds -----------------------------------------------------------------
 
-scripts/build.sh
-cmake --build "$linux_build" --target VeltranoFactoryPresets VeltranoIcons
+# Only what goes into the packages (the tests are scripts/test.sh's business).
+scripts/build.sh Veltrano_VST3 Veltrano_LV2 Veltrano_Standalone veltrano-render VeltranoFactoryPresets VeltranoIcons
 scripts/build-windows.sh "$win_build" "$deps"
 
 version=$(cat "$linux_build/plugin/packaging/version")
@@ -46,6 +47,10 @@ artefacts=$linux_build/plugin/Veltrano_artefacts/Release
 win_artefacts=$win_build/plugin/Veltrano_artefacts/Release
 presets=$linux_build/presets
 icons=$linux_build/plugin/packaging/icons
+manual=$linux_build/manual
+
+# The manual, its preset pictures drawn by the render tool just built.
+scripts/build-manual.sh "$linux_build/tools/veltrano-render" "$manual"
 
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -96,6 +101,9 @@ install -m 644 "$packaging/debian/veltrano.1" "$pkg/usr/share/man/man1/veltrano.
 install -m 644 "$packaging/debian/copyright" "$pkg/usr/share/doc/veltrano/copyright"
 install -m 644 THIRD-PARTY-NOTICES "$pkg/usr/share/doc/veltrano/THIRD-PARTY-NOTICES"
 install -m 644 "$work/debian/changelog" "$pkg/usr/share/doc/veltrano/changelog.Debian"
+install -m 644 "$manual/manual.html" "$pkg/usr/share/doc/veltrano/manual.html"
+install -d "$pkg/usr/share/doc/veltrano/manual-images"
+install -m 644 "$manual"/manual-images/*.png "$pkg/usr/share/doc/veltrano/manual-images/"
 gzip -9n "$pkg/usr/share/man/man1/"*.1 "$pkg/usr/share/doc/veltrano/changelog.Debian" \
     "$pkg/usr/share/doc/veltrano/THIRD-PARTY-NOTICES"
 
@@ -136,6 +144,7 @@ cp "$win_artefacts/Standalone/Veltrano.exe" "$stage/"
 x86_64-w64-mingw32-strip --strip-debug "$stage/Veltrano.exe"
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 sed 's/$/\r/' THIRD-PARTY-NOTICES > "$stage/THIRD-PARTY-NOTICES.txt"
+cp -R "$manual/manual.html" "$manual/manual-images" "$stage/"
 cp "$presets"/vst3/*.vstpreset "$stage/presets/"
 
 # The installer's lists of preset files: what it installs is exactly what its
@@ -153,7 +162,8 @@ makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$dist/Veltrano-$ve
 
 zip_root=$win_build/package/zip
 mkdir -p "$zip_root/Presets"
-cp -R "$stage/Veltrano.vst3" "$stage/Veltrano.exe" "$stage/LICENSE.txt" "$stage/THIRD-PARTY-NOTICES.txt" "$zip_root/"
+cp -R "$stage/Veltrano.vst3" "$stage/Veltrano.exe" "$stage/LICENSE.txt" "$stage/THIRD-PARTY-NOTICES.txt" \
+    "$stage/manual.html" "$stage/manual-images" "$zip_root/"
 cp "$stage"/presets/*.vstpreset "$zip_root/Presets/"
 (cd "$zip_root" && zip -X -q -r "$dist/Veltrano-$version-win64.zip" .)
 

@@ -5,11 +5,14 @@
 #     lilv finds the LV2 plug-in and its presets in /usr/lib/lv2, the render
 #     tool runs its demo from /usr/bin and its manual page opens; then the
 #     package is purged and nothing it installed may be left;
-#  2. the Windows installer under Wine, in a fresh prefix: a silent install
-#     puts the files, the Start-menu entry and the uninstall key in place, the
+#  2. the Windows zip: its listing holds the manual and its pictures;
+#  3. the Windows installer under Wine, in a fresh prefix: a silent install
+#     puts the files, the Start-menu entries and the uninstall key in place, the
 #     Windows host suite loads the module from Common Files\VST3 and the
 #     presets from ProgramData, and a silent uninstall leaves no file and no
 #     uninstall key behind.
+# In each, the musicians' manual is checked: a section for every preset the
+# render tool lists, and every picture it shows shipped beside it.
 # Installing the .deb needs root (sudo when not root), and the package must
 # not be installed already. Exits non-zero on any failure.
 #
@@ -24,6 +27,7 @@ deps=$(realpath -m "${2:-build-win-deps}")
 version=$(cat "$linux_build/plugin/packaging/version")
 deb=$(realpath dist/veltrano_"$version"-1_*.deb)
 setup=$(realpath "dist/Veltrano-$version-win64-setup.exe")
+zip=$(realpath "dist/Veltrano-$version-win64.zip")
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -46,6 +50,26 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# The manual in FOLDER, whose package lists the files of that folder (paths
+# relative to it) in LISTING: manual.html and every picture it shows are in
+# the package, and it has a section for every preset the render tool lists.
+check_manual() {
+    local folder=$1 listing=$2 where=$3 src name pictures=0
+    if ! grep -qx 'manual.html' "$listing" || [ ! -f "$folder/manual.html" ]; then
+        fail "$where: no manual.html"
+        return
+    fi
+    while IFS= read -r src; do
+        pictures=$((pictures + 1))
+        grep -qxF "$src" "$listing" && [ -f "$folder/$src" ] || fail "$where: manual.html shows a picture that is not shipped: $src"
+    done < <(grep -o '<img src="[^"]*"' "$folder/manual.html" | sed 's/^<img src="//; s/"$//')
+    while IFS= read -r name; do
+        grep -qF ">$name</h3>" "$folder/manual.html" || fail "$where: the manual has no section for the preset \"$name\""
+    done < <("$linux_build/tools/veltrano-render" --list-presets | tail -n +2 | sed -E 's/ {2,}.*//')
+    [ "$pictures" -gt 0 ] || fail "$where: manual.html shows no pictures"
+    echo "$where: manual.html with $pictures pictures"
+}
 
 # Editor cases need a display; without one they run under a virtual X server.
 with_display() {
@@ -74,9 +98,11 @@ module=/usr/lib/vst3/Veltrano.vst3/Contents/x86_64-linux/Veltrano.so
 presets=/usr/share/vst3/presets/Tarvo/Veltrano
 for f in /usr/bin/veltrano /usr/bin/veltrano-render "$module" /usr/lib/lv2/Veltrano.lv2/manifest.ttl \
          /usr/share/applications/veltrano.desktop /usr/share/icons/hicolor/48x48/apps/veltrano.png \
-         /usr/share/man/man1/veltrano-render.1.gz /usr/share/doc/veltrano/copyright; do
+         /usr/share/man/man1/veltrano-render.1.gz /usr/share/doc/veltrano/copyright /usr/share/doc/veltrano/manual.html; do
     [ -f "$f" ] || fail "not installed: $f"
 done
+sed -n 's|^/usr/share/doc/veltrano/||p' "$scratch/installed.txt" > "$scratch/deb-doc.txt"
+check_manual /usr/share/doc/veltrano "$scratch/deb-doc.txt" "Debian package"
 
 VELTRANO_VST3_MODULE=$module VELTRANO_VST3_PRESETS=$presets \
     with_display "$linux_build/tests/host/vst3/Vst3HostTests" > "$scratch/Vst3HostTests.log" 2>&1 \
@@ -119,6 +145,13 @@ done < "$scratch/installed.txt"
 [ ${#left[@]} -eq 0 ] || fail "left behind after purge: ${left[*]}"
 echo "Debian package: $(wc -l < "$scratch/installed.txt") paths installed, ${#left[@]} left after purge"
 
+# --- the Windows zip ---------------------------------------------------------------
+
+unzip -Z1 "$zip" > "$scratch/zip-list.txt" || fail "the zip does not list"
+mkdir "$scratch/zip"
+unzip -q "$zip" manual.html 'manual-images/*' -d "$scratch/zip" || fail "the zip lacks the manual"
+check_manual "$scratch/zip" "$scratch/zip-list.txt" "Windows zip"
+
 # --- the Windows installer under Wine ---------------------------------------------
 
 scripts/build-windows.sh "$win_build" "$deps" Vst3HostTests > "$scratch/build-windows.log" 2>&1 \
@@ -148,9 +181,18 @@ echo "--- silent install of $(basename "$setup")"
 installed_module="Program Files/Common Files/VST3/Veltrano.vst3/Contents/x86_64-win/Veltrano.vst3"
 for f in "$installed_module" "Program Files/Tarvo/Veltrano/Veltrano.exe" "Program Files/Tarvo/Veltrano/uninstall.exe" \
          "Program Files/Tarvo/Veltrano/LICENSE.txt" "Program Files/Tarvo/Veltrano/THIRD-PARTY-NOTICES.txt" \
-         "ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrano.lnk"; do
+         "ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrano.lnk" \
+         "ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrano Manual.lnk"; do
     [ -f "$drive/$f" ] || fail "not installed: C:/$f"
 done
+program_dir="$drive/Program Files/Tarvo/Veltrano"
+(cd "$program_dir" && find . -type f | sed 's|^\./||') > "$scratch/program-files.txt"
+check_manual "$program_dir" "$scratch/program-files.txt" "Windows installer"
+# A shell link stores its target's path, in single or double bytes.
+manual_link="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Veltrano Manual.lnk"
+if [ -f "$manual_link" ] && ! tr -d '\000' < "$manual_link" | grep -aqi 'manual\.html'; then
+    fail "the Start-menu entry \"Veltrano Manual\" does not open manual.html"
+fi
 for preset in "$linux_build"/presets/vst3/*.vstpreset; do
     cmp -s "$preset" "$drive/ProgramData/VST3 Presets/Tarvo/Veltrano/$(basename "$preset")" \
         || fail "preset not installed as built: $(basename "$preset")"

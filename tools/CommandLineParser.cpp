@@ -374,13 +374,19 @@ juce::String CommandLineParser::version()
     return juce::String ("veltrano-render ") + VELTRANO_VERSION + "\n";
 }
 
+// Scripts read the rows too (the packaged manual's presets section): within a
+// row the columns are at least two spaces apart, and names have single spaces.
 juce::String CommandLineParser::presetList()
 {
+    constexpr int nameColumn = 18;
     juce::String text;
-    text << juce::String ("Preset").paddedRight (' ', 18) << "Shape   Rate (Hz)  Depth (%)  Dry/wet (%)  Volume (dB)\n";
+    text << juce::String ("Preset").paddedRight (' ', nameColumn) << "Shape   Rate (Hz)  Depth (%)  Dry/wet (%)  Volume (dB)\n";
     for (const auto& preset : factoryPresets)
-        text << juce::String (preset.name).paddedRight (' ', 18) << (preset.shape >= 0.5f ? "square" : "sine  ")
+    {
+        const juce::String name (preset.name);
+        text << name.paddedRight (' ', juce::jmax (nameColumn, name.length() + 2)) << (preset.shape >= 0.5f ? "square" : "sine  ")
              << juce::String::formatted ("  %9g  %9g  %11g  %11g\n", (double) preset.rate, (double) preset.depth,
                                          (double) preset.dryWet, (double) preset.volume);
+    }
     return text;
 }

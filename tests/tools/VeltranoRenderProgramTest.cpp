@@ -530,4 +530,35 @@ TEST (VeltranoRenderProgramTest, ABatchFromAPresetGetsEachFilesTail)
     EXPECT_TRUE (sameBits (a, renderLikeAHost (followedBySilence (readAudioFile (scratch.file ("a.wav")).audio, tailA), 8000.0, values)));
     EXPECT_EQ (readAudioFile (scratch.file ("out/b-veltrano.wav")).audio.getNumSamples(), 1500 + tailB);
 }
+
+// The package script builds the manual's presets section from these rows by
+// splitting them at runs of two or more spaces: every row must come apart
+// into exactly the table's six values.
+TEST (VeltranoRenderProgramTest, PresetRowsSplitIntoTheTablesValuesAtDoubleSpaces)
+{
+    const auto run = runProgram ({ "--list-presets" }, true);
+    ASSERT_EQ (run.exitCode, 0);
+    auto rows = juce::StringArray::fromLines (run.output.trimEnd());
+    rows.remove (0);
+    ASSERT_EQ (rows.size(), (int) factoryPresets.size()) << run.output;
+
+    for (size_t i = 0; i < factoryPresets.size(); ++i)
+    {
+        const auto& preset = factoryPresets[i];
+        juce::StringArray fields;
+        for (auto rest = rows[(int) i].trim(); rest.isNotEmpty();)
+        {
+            const int gap = rest.indexOf ("  ");
+            fields.add (gap < 0 ? rest : rest.substring (0, gap));
+            rest = gap < 0 ? juce::String() : rest.substring (gap).trimStart();
+        }
+
+        ASSERT_EQ (fields.size(), 6) << rows[(int) i];
+        EXPECT_EQ (fields[0], preset.name);
+        EXPECT_EQ (fields[1], preset.shape >= 0.5f ? "square" : "sine");
+        const float values[] = { preset.rate, preset.depth, preset.dryWet, preset.volume };
+        for (int column = 0; column < 4; ++column)
+            EXPECT_FLOAT_EQ (fields[column + 2].getFloatValue(), values[column]) << preset.name << ", column " << column + 2;
+    }
+}
 } // namespace

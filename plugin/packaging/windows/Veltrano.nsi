@@ -1,7 +1,8 @@
 ; The Windows installer, built by scripts/package.sh with Debian's makensis:
 ;   makensis -DVERSION=x.y.z -DSTAGE=<folder> -DOUTFILE=<setup.exe> Veltrano.nsi
 ; STAGE holds Veltrano.vst3\ (the bundle), Veltrano.exe, LICENSE.txt,
-; THIRD-PARTY-NOTICES.txt, presets\*.vstpreset, and the two lists
+; THIRD-PARTY-NOTICES.txt, the manual (manual.html and manual-images\*.png),
+; presets\*.vstpreset, and the two lists
 ; presets-install.nsh and presets-uninstall.nsh naming the preset files, so
 ; that the uninstaller removes exactly what was installed and never a preset
 ; the user saved next to them.
@@ -75,12 +76,16 @@ Section "Install"
   File "${STAGE}\${PRODUCT}.exe"
   File "${STAGE}\LICENSE.txt"
   File "${STAGE}\THIRD-PARTY-NOTICES.txt"
+  File "${STAGE}\manual.html"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  SetOutPath "$INSTDIR\manual-images"
+  File "${STAGE}\manual-images\*.png"
 
   SetOutPath "${PRESETS_DIR}"
   !include "${STAGE}\presets-install.nsh"
 
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT} Manual.lnk" "$INSTDIR\manual.html"
 
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   ${GetSize} "${BUNDLE_DIR}" "/S=0K" $1 $2 $3
@@ -109,10 +114,14 @@ Section "Uninstall"
   RMDir "${PRESETS_PARENT}"
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT} Manual.lnk"
 
   Delete "$INSTDIR\${PRODUCT}.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\manual.html"
+  ; Only the installer puts pictures in this folder.
+  RMDir /r "$INSTDIR\manual-images"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES64\${PUBLISHER}"

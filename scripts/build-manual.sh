@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the musicians' manual as standalone HTML with its pictures beside it:
+#   OUT/manual.html
+#   OUT/manual-images/editor.png          the editor, from docs/
+#   OUT/manual-images/preset-NAME.png     each factory preset on the demo chord
+# The presets section is written here from the render tool's own preset list,
+# so the manual shows exactly the presets the tool (and the plug-in) has; the
+# rest of the text is docs/manual.md, whose marker line
+# "<!-- factory presets -->" the section replaces.
+#
+# Usage: scripts/build-manual.sh path/to/veltrano-render OUT
+# Needs pandoc (scripts/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+render=$(realpath "$1")
+out=$(realpath -m "$2")
+marker='<!-- factory presets -->'
+grep -qx "$marker" docs/manual.md || { echo "docs/manual.md lacks the line $marker" >&2; exit 1; }
+
+rm -rf "$out"
+mkdir -p "$out/manual-images"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+install -m 644 docs/editor.png "$out/manual-images/editor.png"
+
+# --list-presets prints a header line, then one preset a line in columns that
+# are two or more spaces apart: name, shape, rate, depth, dry/wet, volume.
+"$render" --list-presets | tail -n +2 | sed -E 's/ {2,}/\t/g' > "$work/presets.tsv"
+[ -s "$work/presets.tsv" ] || { echo "$render lists no presets" >&2; exit 1; }
+
+section=$work/presets.md
+cat > "$section" <<'INTRO'
+Each picture is the spectrogram of the tool's built-in demo, a four-second A
+major chord, before (left) and after the preset (right): time runs across,
+pitch upwards, and the vibrato shows as every partial of the chord wobbling,
+the higher ones wider. The pitch swing is the furthest the preset bends the
+pitch up and down, in cents (100 cents make a semitone); at audio rates
+it is heard not as a bend but as how strong the new tones are.
+
+INTRO
+
+while IFS=$'\t' read -r name shape rate depth dry_wet volume; do
+    slug=$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed -E 's/[^a-z0-9]+/-/g; s/^-|-$//g')
+    picture=preset-$slug.png
+    "$render" --demo --preset "$name" -o "$work/$slug.wav" --spectrogram "$out/manual-images/$picture" > "$work/render.log" 2>&1 \
+        || { cat "$work/render.log" >&2; exit 1; }
+
+    # The pitch bends by the speed of the delay's sweep: depth x pi/2 with
+    # the sine LFO, depth x 1 with the triangle (the one labelled "Square").
+    awk -v name="$name" -v shape="$shape" -v rate="$rate" -v depth="$depth" -v mix="$dry_wet" \
+        -v volume="$volume" -v picture="$picture" 'BEGIN {
+        pi = 3.14159265358979
+        label = shape == "square" ? "Square" : "Sine"
+        speed = depth / 100 * (shape == "square" ? 1 : pi / 2)
+        up = 1200 * log(1 + speed) / log(2)
+        if (speed < 1)
+            swing = sprintf("+%.0f / −%.0f cents", up, -1200 * log(1 - speed) / log(2))
+        else
+            swing = sprintf("+%.0f cents, and backwards", up)
+        longest = depth / 100 * (0.1 / rate) * 5
+        delay = longest >= 1 ? sprintf("%.2f s", longest) : longest >= 0.001 ? sprintf("%.1f ms", longest * 1000) \
+                                                                              : sprintf("%.3f ms", longest * 1000)
+        sign = volume < 0 ? "−" : volume > 0 ? "+" : ""
+        printf "### %s\n\n", name
+        printf "| Shape | Rate | Depth | Dry/Wet | Volume | Pitch swing | Longest delay |\n"
+        printf "|---|---|---|---|---|---|---|\n"
+        printf "| \"%s\" | %s Hz | %s %% | %s %% | %s%s dB | %s | %s |\n\n", label, rate, depth, mix, sign, (volume < 0 ? -volume : volume), swing, delay
+        printf "![The demo chord before and after %s](%s)\n\n", name, picture
+    }' >> "$section"
+done < "$work/presets.tsv"
+
+# docs/manual.md with the section in place of its marker line.
+awk -v marker="$marker" -v section="$section" '
+    $0 == marker { while ((getline line < section) > 0) print line; next }
+    { print }' docs/manual.md > "$work/manual.md"
+
+# Pictures sit in manual-images/ beside the page; the Markdown names them
+# without a folder, as docs/manual.md does for the editor's picture.
+cat > "$work/images.lua" <<'LUA'
+function Image (image)
+  if not image.src:find ("/", 1, true) then
+    image.src = "manual-images/" .. image.src
+  end
+  return image
+end
+LUA
+
+pandoc --standalone --template=docs/manual-template.html --lua-filter="$work/images.lua" \
+    --toc --toc-depth=2 --no-highlight --columns=1000 --from=markdown --to=html5 \
+    --output="$out/manual.html" "$work/manual.md"
+
+# Every picture the page shows must be there.
+missing=0
+while IFS= read -r src; do
+    [ -f "$out/$src" ] || { echo "manual.html shows a missing picture: $src" >&2; missing=1; }
+done < <(grep -o '<img src="[^"]*"' "$out/manual.html" | sed 's/^<img src="//; s/"$//')
+[ "$missing" -eq 0 ]
+echo "manual: $out/manual.html, $(ls "$out/manual-images" | wc -l) pictures"
