@@ -194,6 +194,28 @@ TEST (Lv2Processing, LongRunsSoundLikeShortRuns)
     EXPECT_NE (defaults.process (input, 512), shortRuns);
 }
 
+// A host may give an input and an output the same buffer (processing in
+// place), or, stranger, one channel's input another channel's output buffer:
+// the audio is the same as with a buffer for every port.
+TEST (Lv2Processing, SharedBuffersSoundLikeSeparateOnes)
+{
+    const auto input = testSignal (12000);
+
+    Lv2Instance separate (Lv2World::shared(), {});
+    ASSERT_TRUE (separate.valid());
+    setAudibleSettings (separate);
+    const auto expected = separate.process (input, 1024);
+
+    for (const auto buffers : { Lv2Instance::Buffers::inPlace, Lv2Instance::Buffers::crossed })
+    {
+        SCOPED_TRACE (buffers == Lv2Instance::Buffers::inPlace ? "in place" : "crossed");
+        Lv2Instance shared (Lv2World::shared(), {});
+        ASSERT_TRUE (shared.valid());
+        setAudibleSettings (shared);
+        EXPECT_EQ (shared.process (input, 1024, buffers), expected);
+    }
+}
+
 // A host may leave any optional port unconnected: a missing input reads as
 // silence, the output meant for a missing output port is dropped, and missing
 // atom ports only cut the plug-in off from messages.

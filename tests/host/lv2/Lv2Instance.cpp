@@ -81,7 +81,7 @@ void Lv2Instance::leaveUnconnected (const std::string& symbol)
     unconnected.insert (symbol);
 }
 
-void Lv2Instance::connectRun (Channels& in, Channels& out, std::size_t offset)
+void Lv2Instance::connectRun (Channels& in, Channels& out, std::size_t offset, Buffers buffers)
 {
     const auto connect = [this] (const std::string& symbol, void* data) {
         if (unconnected.count (symbol) != 0)
@@ -93,7 +93,13 @@ void Lv2Instance::connectRun (Channels& in, Channels& out, std::size_t offset)
 
     for (std::size_t channel = 0; channel < 2; ++channel)
     {
-        connect (audioInputs[channel], in[channel].data() + offset);
+        auto* input = in[channel].data();
+        if (buffers == Buffers::inPlace || (buffers == Buffers::crossed && channel == 1))
+            input = out[1 - channel].data();
+        if (buffers == Buffers::inPlace)
+            input = out[channel].data();
+
+        connect (audioInputs[channel], input + offset);
         connect (audioOutputs[channel], out[channel].data() + offset);
     }
 
@@ -108,15 +114,21 @@ void Lv2Instance::connectRun (Channels& in, Channels& out, std::size_t offset)
         connect (control.first, &control.second);
 }
 
-Channels Lv2Instance::process (const Channels& input, int runLength)
+Channels Lv2Instance::process (const Channels& input, int runLength, Buffers buffers)
 {
     Channels in = input;
     Channels out (in.size(), std::vector<float> (in[0].size(), 0.0f));
     const auto total = in[0].size();
 
+    // Inputs that share an output's buffer find their audio there.
+    if (buffers == Buffers::inPlace)
+        out = input;
+    if (buffers == Buffers::crossed)
+        out[0] = input[1];
+
     for (std::size_t offset = 0; offset < total; offset += (std::size_t) runLength)
     {
-        connectRun (in, out, offset);
+        connectRun (in, out, offset, buffers);
         lilv_instance_run (instance, (uint32_t) std::min ((std::size_t) runLength, total - offset));
     }
 

@@ -46,9 +46,19 @@ public:
     // The port with this symbol is left unconnected from now on.
     void leaveUnconnected (const std::string& symbol);
 
+    // How the host lays out the audio ports' buffers: one for each port, or
+    // each input sharing its output's buffer (processing in place), or the
+    // second input sharing the first output's buffer.
+    enum class Buffers
+    {
+        separate,
+        inPlace,
+        crossed
+    };
+
     // Runs the input through in runs of at most runLength frames; outputs of
     // unconnected output ports read as zero.
-    Channels process (const Channels& input, int runLength);
+    Channels process (const Channels& input, int runLength, Buffers buffers = Buffers::separate);
 
     // The plug-in's state as a host saves it, with the control ports' values
     // or (as saved by a host that knew only the state interface) without them.
@@ -56,7 +66,7 @@ public:
     void restoreState (const LilvState* state);
 
 private:
-    void connectRun (Channels& in, Channels& out, std::size_t offset);
+    void connectRun (Channels& in, Channels& out, std::size_t offset, Buffers buffers);
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
 
