@@ -21,7 +21,7 @@ build=$(realpath -m "${2:-build-win}")
 deps=$(realpath -m "${3:-build-win-deps}")
 jobs=${VELTRANO_JOBS:-2}
 
-scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump
+scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -88,6 +88,16 @@ else
 fi
 
 # --- Windows against Linux -----------------------------------------------------
+
+# What each instance costs a Windows host: created, activated and fed 5 s of
+# audio through the module, as on Linux (bench/compare_instances.sh). Figures
+# only; it fails only if the program does.
+if timeout 600 "$wine" "$build/bench/VeltranoInstanceBench.exe" 8 48000 > "$logs/VeltranoInstanceBench.log" 2>&1; then
+    cat "$logs/VeltranoInstanceBench.log"
+else
+    cat "$logs/VeltranoInstanceBench.log"
+    fail "the instance benchmark failed under Wine"
+fi
 
 linux_dump=$linux_build/tests/host/vst3/Vst3ScenarioDump
 if [ ! -x "$linux_dump" ]; then
