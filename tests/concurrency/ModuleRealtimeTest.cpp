@@ -79,6 +79,17 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
                 locksInBlocksWithoutChanges += RealtimeWatch::counts().locks - before.locks;
         }
 
+        // A stop and a start as hosts announce them, from their audio thread:
+        // the stop silences the rings in place.
+        const auto beforeStop = RealtimeWatch::counts();
+        {
+            RealtimeWatch::Scope section;
+            instance.processor().setProcessing (false);
+            instance.processor().setProcessing (true);
+        }
+        EXPECT_EQ (RealtimeWatch::counts().heapCalls, beforeStop.heapCalls) << "setProcessing touched the heap";
+        EXPECT_EQ (RealtimeWatch::counts().locks, beforeStop.locks) << "setProcessing waited for a lock";
+
         const auto counts = RealtimeWatch::counts();
         EXPECT_TRUE (allProcessed);
         EXPECT_EQ (counts.heapCalls, 0);
