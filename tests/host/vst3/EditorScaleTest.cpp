@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 // The host defines this interface's ID itself, as the SDK's own host
@@ -30,6 +30,11 @@
 namespace Steinberg
 {
 DEF_CLASS_IID (IPlugViewContentScaleSupport)
+DEF_CLASS_IID (IPlugFrame)
+namespace Linux
+{
+DEF_CLASS_IID (IRunLoop)
+}
 }
 
 using namespace Steinberg;
@@ -50,6 +55,113 @@ int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
 }
+
+// The frame a Linux host gives the view before attaching it, with the run
+// loop VST3 asks Linux hosts to provide: the view registers its display's and
+// message queue's descriptors and its timers, and the host calls them back on
+// its own thread. Here that thread is the test's, which pumps the loop while
+// it waits, so the framework never runs a message thread of its own beside it
+// (two threads on one X display deadlocked inside Xlib now and then).
+class HostFrame : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            *object = static_cast<IPlugFrame*> (this);
+        else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+            *object = static_cast<Linux::IRunLoop*> (this);
+        else
+            return (*object = nullptr, kNoInterface);
+
+        return kResultOk;
+    }
+
+    // Lives on the test's stack, longer than the view.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        return view->onSize (newSize);
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (const auto& h) { return h.handler == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        timers.push_back ({ handler, std::chrono::milliseconds (milliseconds), Clock::now() });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (const auto& t) { return t.handler == handler; }),
+                      timers.end());
+        return kResultTrue;
+    }
+
+    // Runs the loop on this thread for the given time: every registered
+    // descriptor that is ready, every timer that is due.
+    void pump (std::chrono::milliseconds duration)
+    {
+        const auto end = Clock::now() + duration;
+
+        while (Clock::now() < end)
+        {
+            // A callback may register or unregister handlers: work on a copy.
+            const auto current = handlers;
+            std::vector<pollfd> fds;
+            for (const auto& h : current)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+
+            poll (fds.data(), (nfds_t) fds.size(), 5);
+
+            for (std::size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    current[i].handler->onFDIsSet (fds[i].fd);
+
+            for (auto& timer : std::vector<Timer> (timers))
+                if (Clock::now() - timer.last >= timer.interval)
+                {
+                    timer.handler->onTimer();
+                    for (auto& t : timers)
+                        if (t.handler == timer.handler)
+                            t.last = Clock::now();
+                }
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Handler
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        std::chrono::milliseconds interval;
+        Clock::time_point last;
+    };
+
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+};
 
 // An X window as a host's editor frame; the view is attached inside it.
 class HostWindow
@@ -170,17 +282,20 @@ ScaledView showAtScale (float scale)
     HostWindow frame (width, height);
     EXPECT_TRUE (frame.valid());
 
+    HostFrame hostFrame;
+    EXPECT_EQ (view->setFrame (&hostFrame), kResultTrue);
+
     if (frame.valid()
         && view->attached (reinterpret_cast<void*> (frame.id()), kPlatformTypeX11EmbedWindowID) == kResultOk)
     {
         // As hosts do once they have sized their frame to the view.
         EXPECT_EQ (view->onSize (&result.size), kResultTrue);
 
-        // The editor paints on the framework's own message thread, later on a
-        // loaded machine: wait until the frame's black is covered, 20 s at most.
+        // The editor paints when the host's loop runs it, later on a loaded
+        // machine: wait until the frame's black is covered, 20 s at most.
         for (int attempt = 0; attempt < 40; ++attempt)
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (500));
+            hostFrame.pump (std::chrono::milliseconds (500));
             result.capture = frame.grab (width, height);
             const auto black = std::count (result.capture.pixels.begin(), result.capture.pixels.end(), 0u);
 
@@ -191,6 +306,7 @@ ScaledView showAtScale (float scale)
         view->removed();
     }
 
+    view->setFrame (nullptr);
     view->release();
     return result;
 }
