@@ -14,6 +14,7 @@
 #include "processor/VeltranoAudioProcessor.h"
 #include "tools/CommandLineParser.h"
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 
@@ -86,10 +87,16 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto lead = LeadFinder::find (host, input, LeadFinder::Settings { inputRate, parsed.options.parameterValues }, maxLead);
+    std::optional<LeadFinder::NearMiss> nearMiss;
+    const auto lead = LeadFinder::find (host, input, LeadFinder::Settings { inputRate, parsed.options.parameterValues },
+                                        maxLead, &nearMiss);
     if (! lead)
     {
-        std::cout << "no lead up to " << maxLead << " frames gives the host's output\n";
+        std::cout << "no lead up to " << maxLead << " frames gives the host's output";
+        if (nearMiss)
+            std::cout << "; a lead of " << nearMiss->lead << " gives its first " << nearMiss->firstDifferentFrame
+                      << " of " << std::min (host.getNumSamples(), input.getNumSamples()) << " frames";
+        std::cout << "\n";
         return 1;
     }
     std::cout << *lead << "\n";

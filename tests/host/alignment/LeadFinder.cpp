@@ -102,12 +102,19 @@ std::vector<float> phasesOverSilence (const VibratoParameters& parameters, float
     return phases;
 }
 
+// The first of the given frames where a and b differ in either channel, or frames.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < 2; ++channel)
+            if (std::memcmp (a.getReadPointer (channel, frame), b.getReadPointer (channel, frame), sizeof (float)) != 0)
+                return frame;
+    return frames;
+}
+
 bool sameFrames (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames)
 {
-    for (int channel = 0; channel < 2; ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) frames) != 0)
-            return false;
-    return true;
+    return firstDifference (a, b, frames) == frames;
 }
 
 juce::AudioBuffer<float> firstFrames (const juce::AudioBuffer<float>& audio, int frames)
@@ -137,8 +144,11 @@ juce::AudioBuffer<float> LeadFinder::renderBehind (const juce::AudioBuffer<float
 }
 
 std::optional<int> LeadFinder::find (const juce::AudioBuffer<float>& hostOutput, const juce::AudioBuffer<float>& input,
-                                     const Settings& settings, int maxLead)
+                                     const Settings& settings, int maxLead, std::optional<NearMiss>* nearMiss)
 {
+    if (nearMiss != nullptr)
+        nearMiss->reset();
+
     const int frames = std::min (hostOutput.getNumSamples(), input.getNumSamples());
     if (frames == 0 || hostOutput.getNumChannels() < 2 || input.getNumChannels() < 2 || maxLead < 0)
         return std::nullopt;
@@ -147,9 +157,12 @@ std::optional<int> LeadFinder::find (const juce::AudioBuffer<float>& hostOutput,
     const auto probeInput = firstFrames (input, probeEnd);
 
     const auto matches = [&] (int lead) {
-        if (! sameFrames (renderBehind (probeInput, settings, lead), hostOutput, probeEnd))
-            return false;
-        return sameFrames (renderBehind (firstFrames (input, frames), settings, lead), hostOutput, frames);
+        int departure = firstDifference (renderBehind (probeInput, settings, lead), hostOutput, probeEnd);
+        if (departure == probeEnd)
+            departure = firstDifference (renderBehind (firstFrames (input, frames), settings, lead), hostOutput, frames);
+        if (departure < frames && nearMiss != nullptr && ! nearMiss->has_value())
+            *nearMiss = NearMiss { lead, departure };
+        return departure == frames;
     };
 
     float rateMinimum = 0.0f;

@@ -23,11 +23,23 @@ public:
         std::map<juce::String, float> parameterValues;
     };
 
+    // A lead that gives the host's first frames but not all of them, and the
+    // first frame where the host's output departs from it: what a host did
+    // differently (a reset, a stop) shows in where that frame lies.
+    struct NearMiss
+    {
+        int lead = 0;
+        int firstDifferentFrame = 0;
+    };
+
     // The lead, if any lead up to maxLead frames gives hostOutput exactly.
+    // When none does, nearMiss (if given) receives the first lead that gives
+    // the first frames, if there is one.
     static std::optional<int> find (const juce::AudioBuffer<float>& hostOutput,
                                     const juce::AudioBuffer<float>& input,
                                     const Settings& settings,
-                                    int maxLead);
+                                    int maxLead,
+                                    std::optional<NearMiss>* nearMiss = nullptr);
 
     // veltrano-render's output for input behind lead frames of silence, the
     // lead cut off: what a host with that lead must give.

@@ -50,17 +50,29 @@ TEST (LeadFinder, FindsTheLeadAHostRan)
     }
 }
 
-// Nothing but the exact output counts: one sample a step off, or another
-// rate, finds no lead.
+// Nothing but the exact output counts: one sample a step off, early or late
+// in the output, or another rate, finds no lead. A sample off is reported
+// where it is, with the lead that explains everything before it; another
+// rate explains nothing.
 TEST (LeadFinder, AcceptsOnlyTheExactOutput)
 {
-    const auto input = chord (8192);
+    const auto input = chord (20000);
     const auto at5Hz = settings (5.0f, 50.0f);
 
-    auto nudged = LeadFinder::renderBehind (input, at5Hz, 9000);
-    nudged.setSample (1, 2500, std::nextafter (nudged.getSample (1, 2500), 1.0f));
-    EXPECT_EQ (LeadFinder::find (nudged, input, at5Hz, 12000), std::nullopt);
+    for (const int frame : { 2500, 15000 })
+    {
+        SCOPED_TRACE (frame);
+        auto nudged = LeadFinder::renderBehind (input, at5Hz, 9000);
+        nudged.setSample (1, frame, std::nextafter (nudged.getSample (1, frame), 1.0f));
+        std::optional<LeadFinder::NearMiss> nearMiss;
+        EXPECT_EQ (LeadFinder::find (nudged, input, at5Hz, 12000, &nearMiss), std::nullopt);
+        ASSERT_TRUE (nearMiss.has_value());
+        EXPECT_EQ (nearMiss->lead, 9000);
+        EXPECT_EQ (nearMiss->firstDifferentFrame, frame);
+    }
 
     const auto at6Hz = LeadFinder::renderBehind (input, settings (6.0f, 50.0f), 9000);
-    EXPECT_EQ (LeadFinder::find (at6Hz, input, at5Hz, 12000), std::nullopt);
+    std::optional<LeadFinder::NearMiss> nearMiss;
+    EXPECT_EQ (LeadFinder::find (at6Hz, input, at5Hz, 12000, &nearMiss), std::nullopt);
+    EXPECT_FALSE (nearMiss.has_value());
 }

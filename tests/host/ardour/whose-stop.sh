@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Reads the backtraces supervise.gdb saved when an Ardour tool stopped, and
+# says whose code stopped it: prints "plug-in" or "ardour", then the threads
+# that decided it.
+#
+#   whose-stop.sh TRACE
+#
+# A crash (any signal but SIGTERM) is the plug-in's when the thread that
+# received it has a frame in the plug-in's module. A hang (the watchdog's
+# SIGTERM) is the plug-in's when any thread has a frame in the module, except
+# the framework's own service threads while they idle (waiting for their next
+# timer or message): those are in every trace of a loaded plug-in.
+set -euo pipefail
+
+trace="$1"
+[ -s "$trace" ] || { echo "no backtraces in $trace" >&2; exit 2; }
+
+awk '
+    function section_is_ours(text) {
+        if (text !~ /Veltrano\.so/) return 0
+        if (hang && text ~ /juce::Thread::threadEntryPoint/ && text ~ /juce::WaitableEvent::wait|juce::Thread::sleep/) return 0
+        return 1
+    }
+    /^It stopped with signal / { signal = $5; sub(/,$/, "", signal); hang = (signal == "SIGTERM") }
+    /^\[Current thread is / { current = $4 }
+    /^Thread [0-9]+ \(/ { n++; number[n] = $2; text[n] = $0 "\n"; next }
+    n > 0 { text[n] = text[n] $0 "\n" }
+    END {
+        if (signal == "") { print "no signal recorded in the trace" > "/dev/stderr"; exit 2 }
+        verdict = "ardour"
+        for (i = 1; i <= n; i++) {
+            if (hang || number[i] == current) {
+                if (section_is_ours(text[i])) { verdict = "plug-in"; shown = shown text[i] }
+                else if (!hang) { shown = shown text[i] }
+            }
+        }
+        print verdict
+        printf "%s", (hang ? "hung (stopped with SIGTERM after the time limit)\n" : "crashed with " signal "\n") shown
+    }
+' "$trace"
