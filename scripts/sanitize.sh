@@ -14,4 +14,4 @@ scripts/install-deps.sh
 configure_sanitized_build "$build"
 cmake --build "$build" --target ProcessorTests EditorTests ConcurrencyTests Vst3HostTests VeltranoHostTests RenderToolTests Lv2HostTests ModuleRealtimeTests LeadFinderTests Veltrano_Standalone
 
-scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 1200
+scripts/run-suite.sh "$build" --timeout 1200

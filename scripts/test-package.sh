@@ -71,13 +71,9 @@ check_manual() {
     echo "$where: manual.html with $pictures pictures"
 }
 
-# Editor cases need a display; without one they run under a virtual X server.
+# Editor cases run on a private virtual display.
 with_display() {
-    if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
-    else
-        "$@"
-    fi
+    scripts/with-display.sh "$@"
 }
 
 # --- the Debian package ---------------------------------------------------------

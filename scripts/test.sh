@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite. Editor and host tests need a display:
-# without one they run under a virtual X server.
+# Builds and runs the whole test suite, on a private virtual display (editor
+# and host tests open windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
 build=build
 
-scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 600
+scripts/run-suite.sh "$build" --timeout 600

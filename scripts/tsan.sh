@@ -13,5 +13,5 @@ cmake --build "$build" --target ConcurrencyTests
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-scripts/with-display.sh ctest --test-dir "$build" --output-on-failure --timeout 1200 \
+scripts/run-suite.sh "$build" --timeout 1200 \
     -R '^(ThreadedHost|RealtimeWatchCheck)\.'

@@ -8,7 +8,8 @@
 set -euo pipefail
 
 program="$1"
-for tool in xvfb-run xsettingsd xprop xwininfo; do
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+for tool in Xvfb xsettingsd xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -44,7 +45,7 @@ kill \$standalone \$settings 2>/dev/null || true
 echo "\$size"
 SCRIPT
     chmod +x "$work/run.sh"
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh"
+    VELTRANO_SCREEN=1920x1080x24 "$root/scripts/with-display.sh" "$work/run.sh"
     rm -rf "$work"
 }
 
