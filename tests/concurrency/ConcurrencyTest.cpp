@@ -251,11 +251,21 @@ TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
 
     // The message thread: the host opens and closes the editor, and in between
     // the framework's timers and the controls' async updates run.
+    // A thread that stalls (a deadlock between them, say) ends the run at a
+    // deadline with what each had done, instead of hanging the suite.
     int editorCycles = 0;
     int editorsMissing = 0;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 300000;
+    bool outOfTime = false;
     while (audioBlocks.load() < minimumAudioBlocks || automationRounds.load() < minimumAutomationRounds
            || stateRounds.load() < minimumStateRounds || editorCycles < minimumEditorCycles)
     {
+        if (juce::Time::getMillisecondCounter() > giveUpAt)
+        {
+            outOfTime = true;
+            break;
+        }
+
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         if (editor == nullptr)
         {
@@ -274,6 +284,9 @@ TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
     automation.join();
     stateCalls.join();
 
+    EXPECT_FALSE (outOfTime) << "not done after 300 s: audio blocks " << audioBlocks.load() << ", automation rounds "
+                             << automationRounds.load() << ", state rounds " << stateRounds.load()
+                             << ", editor cycles " << editorCycles;
     EXPECT_EQ (editorsMissing, 0);
     EXPECT_EQ (badAudio.load(), 0) << "output samples non-finite or louder than the gain allows";
     EXPECT_EQ (tornStates.load(), 0) << "saves that were not one whole state, first: " << firstTear;

@@ -93,7 +93,9 @@ void setShiftHeld (bool held)
 
 bool pumpMessagesUntil (const std::function<bool()>& condition)
 {
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+    // Generous, so that a sanitizer build on a loaded machine is not taken
+    // for a fault; a condition that holds ends the wait at once.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
 
     while (! condition())
     {

@@ -24,7 +24,7 @@ void clickAt (juce::Component& window, juce::Point<float> position);
 // Shift as the slider sees it when a gesture starts.
 void setShiftHeld (bool held);
 
-// Runs the message loop until the condition holds or about two seconds pass;
+// Runs the message loop until the condition holds or 30 seconds pass;
 // returns the condition's last result.
 bool pumpMessagesUntil (const std::function<bool()>& condition);
 
