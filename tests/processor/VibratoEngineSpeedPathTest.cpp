@@ -9,6 +9,7 @@
 
 #include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"
+#include "support/WideFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 {
     const auto& c = std::get<0> (GetParam());
     const bool wide = std::get<1> (GetParam());
-    if (wide && ! VibratoEngine::cpuHasWideFrames())
+    if (wide && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
         GTEST_SKIP() << "this CPU has no AVX2";
 
     size_t total = 0;

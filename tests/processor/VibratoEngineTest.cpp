@@ -4,6 +4,7 @@
 
 #include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"
+#include "support/WideFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,6 @@ struct ReferenceCase
 // Messages and test lists show the case by name, not as raw bytes.
 void PrintTo (const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 
-// The bit-exact cases run with the eight-frame kernels, where this CPU has
-// them, and without.
-void skipWideWithoutTheCpu (bool wide)
-{
-    if (wide && ! VibratoEngine::cpuHasWideFrames())
-        GTEST_SKIP() << "this CPU has no AVX2";
-}
-
 template <typename Info>
 std::string caseAndWidth (const Info& info)
 {
@@ -133,7 +126,9 @@ TEST_P (EngineMatchesReference, SampleForSampleUnderAutomation)
 {
     const auto& c = std::get<0> (GetParam());
     const bool wide = std::get<1> (GetParam());
-    skipWideWithoutTheCpu (wide);
+    // With the eight-frame kernels, where this CPU has them, and without.
+    if (wide && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
+        GTEST_SKIP() << "this CPU has no AVX2";
     const auto total = (size_t) (c.seconds * c.sampleRate);
     const auto blocks = testsignals::varyingBlockSizes (total, c.maxBlock, (uint32_t) c.maxBlock);
 
@@ -437,7 +432,9 @@ TEST_P (EngineKeepsReadsInsideTheRing, MaximumDelayWithMillionSampleBlocks)
 {
     const auto& c = std::get<0> (GetParam());
     const bool wide = std::get<1> (GetParam());
-    skipWideWithoutTheCpu (wide);
+    // With the eight-frame kernels, where this CPU has them, and without.
+    if (wide && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
+        GTEST_SKIP() << "this CPU has no AVX2";
     constexpr int block = 1048576;
     const int longRing = (int) (5.0 * c.sampleRate * 1.02) + block + 16;
 

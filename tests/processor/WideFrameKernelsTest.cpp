@@ -8,6 +8,7 @@
 #include "processor/WideFrameKernels.h"
 
 #include "support/TestSignals.h"
+#include "support/WideFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ class WideSteadyFrames : public ::testing::TestWithParam<std::tuple<PhaseCase, b
 
 TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
 {
-    if (! wideframes::available())
+    if (lacksWideFrames (wideframes::available()))
         GTEST_SKIP() << "this CPU has no AVX2";
 
     const auto& c = std::get<0> (GetParam());
@@ -168,7 +169,7 @@ class WideFramesAtTheRingsEnd : public ::testing::TestWithParam<RingEndCase>
 
 TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
 {
-    if (! wideframes::available())
+    if (lacksWideFrames (wideframes::available()))
         GTEST_SKIP() << "this CPU has no AVX2";
 
     const auto& c = GetParam();
