@@ -236,11 +236,29 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     locked.createDirectory();
     scratch.file ("out.wav").replaceWithText ("earlier render");
 
+    // Root writes anywhere, so as root (in CI) the rows that need the
+    // permissions checked run the program as nobody, from a copy nobody can
+    // reach (the build directory may sit in root's home).
+    ScratchDirectory programCopy;
+    const auto asUnprivileged = [&] (const juce::StringArray& arguments) {
+        if (geteuid() != 0)
+            return runProgram (arguments);
+        const auto copy = programCopy.file ("veltrano-render");
+        if (! copy.existsAsFile())
+        {
+            juce::File (VELTRANO_RENDER_PROGRAM).copyFileTo (copy);
+            copy.setExecutePermission (true);
+        }
+        juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", path (copy) };
+        command.addArray (arguments);
+        return runCommand (command, false);
+    };
+
     struct Case
     {
         juce::StringArray arguments;
         const char* text;
-        bool needsPermissions; // root writes anywhere, so these rows skip as root
+        bool needsPermissions;
     };
     const Case cases[] = {
         { { path (scratch.file ("in.wav")), "-o", path (scratch.file ("plain-file/out.wav")) }, "the directory of", false },
@@ -251,9 +269,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
     ASSERT_EQ (chmod (path (locked).toRawUTF8(), 0555), 0);
     for (const auto& c : cases)
     {
-        if (c.needsPermissions && geteuid() == 0)
-            continue;
-        const auto run = runProgram (c.arguments);
+        const auto run = c.needsPermissions ? asUnprivileged (c.arguments) : runProgram (c.arguments);
         EXPECT_EQ (run.exitCode, 1) << c.text;
         EXPECT_TRUE (isOneErrorLine (run.output));
         EXPECT_TRUE (run.output.contains (c.text)) << run.output;
