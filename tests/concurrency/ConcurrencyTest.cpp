@@ -148,17 +148,19 @@ protected:
     }
 };
 
+// Under a sanitizer only the heap is watched (its runtime owns the lock entry
+// points), so the lock half runs in the plain builds.
 TEST (RealtimeWatchCheck, SeesLocksAndHeapCallsInsideASection)
 {
-    if (! RealtimeWatch::isActive())
-        GTEST_SKIP() << "the sanitizer runtime owns these entry points";
-
     juce::CriticalSection lock;
     RealtimeWatch::reset();
     {
         const juce::ScopedLock taken (lock); // outside: not counted
+        auto* outside = new std::vector<float> (64);
+        delete outside;
     }
     EXPECT_EQ (RealtimeWatch::counts().locks, 0);
+    EXPECT_EQ (RealtimeWatch::counts().heapCalls, 0);
 
     {
         RealtimeWatch::Scope section;
@@ -166,14 +168,17 @@ TEST (RealtimeWatchCheck, SeesLocksAndHeapCallsInsideASection)
         auto* leakCheck = new std::vector<float> (64);
         delete leakCheck;
     }
-    EXPECT_GE (RealtimeWatch::counts().locks, 1);
     EXPECT_GE (RealtimeWatch::counts().heapCalls, 2);
 
     {
         RealtimeWatch::Scope section;
         const juce::ScopedTryLock tried (lock);
     }
-    EXPECT_EQ (RealtimeWatch::counts().tryLocks, 1);
+    if (RealtimeWatch::watchesLocks())
+    {
+        EXPECT_GE (RealtimeWatch::counts().locks, 1);
+        EXPECT_EQ (RealtimeWatch::counts().tryLocks, 1);
+    }
 }
 
 TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
@@ -292,12 +297,12 @@ TEST_F (ThreadedHost, AudioAutomationStateAndEditorAtOnce)
     EXPECT_EQ (tornStates.load(), 0) << "saves that were not one whole state, first: " << firstTear;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
-    if (RealtimeWatch::isActive())
+    const auto seen = RealtimeWatch::counts();
+    EXPECT_EQ (seen.heapCalls, 0) << "the audio thread used the heap";
+    if (RealtimeWatch::watchesLocks())
     {
-        const auto seen = RealtimeWatch::counts();
         EXPECT_EQ (seen.locks, 0) << "the audio thread took a lock";
         EXPECT_EQ (seen.tryLocks, 0) << "the audio thread tried a lock";
-        EXPECT_EQ (seen.heapCalls, 0) << "the audio thread used the heap";
     }
 
     std::printf ("audio blocks %d, automation rounds %d, state rounds %d, editor cycles %d\n",

@@ -47,9 +47,6 @@ std::array<HostParameterChanges, 4> changeCycle()
 
 TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
 {
-    if (! RealtimeWatch::isActive())
-        GTEST_SKIP() << "the sanitizer runtime owns these entry points";
-
     Vst3Instance instance;
     auto cycle = changeCycle();
 
@@ -88,12 +85,15 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
             instance.processor().setProcessing (true);
         }
         EXPECT_EQ (RealtimeWatch::counts().heapCalls, beforeStop.heapCalls) << "setProcessing touched the heap";
-        EXPECT_EQ (RealtimeWatch::counts().locks, beforeStop.locks) << "setProcessing waited for a lock";
-
         const auto counts = RealtimeWatch::counts();
         EXPECT_TRUE (allProcessed);
         EXPECT_EQ (counts.heapCalls, 0);
-        EXPECT_EQ (locksInBlocksWithoutChanges, 0);
+        // Under a sanitizer the lock counts stay 0: nothing watches them there.
+        if (RealtimeWatch::watchesLocks())
+        {
+            EXPECT_EQ (counts.locks, beforeStop.locks) << "setProcessing waited for a lock";
+            EXPECT_EQ (locksInBlocksWithoutChanges, 0);
+        }
         std::printf ("process() x %d: heap calls %ld, blocking locks %ld (%ld in blocks without changes), try-locks %ld\n",
                      blocksPerMode, counts.heapCalls, counts.locks, locksInBlocksWithoutChanges, counts.tryLocks);
     }

@@ -40,12 +40,12 @@ inline void noteHeap() noexcept
 namespace RealtimeWatch
 {
 #if VELTRANO_UNDER_SANITIZER
-bool isActive() noexcept
+bool watchesLocks() noexcept
 {
     return false;
 }
 #else
-bool isActive() noexcept
+bool watchesLocks() noexcept
 {
     return true;
 }
@@ -70,7 +70,22 @@ void reset() noexcept
 }
 } // namespace RealtimeWatch
 
-#if ! VELTRANO_UNDER_SANITIZER
+#if VELTRANO_UNDER_SANITIZER
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+// The runtime calls these for every allocation and release it serves.
+void onAllocation (const volatile void*, size_t) { noteHeap(); }
+void onRelease (const volatile void* p)
+{
+    if (p != nullptr)
+        noteHeap();
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+} // namespace
+#else
 #include <dlfcn.h>
 #include <pthread.h>
 #include <cstddef>

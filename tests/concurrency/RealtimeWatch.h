@@ -7,11 +7,12 @@
 // interposes those C library entry points, so calls from the framework, the
 // standard library and our own code are all seen.
 //
-// Sanitizer runtimes interpose the same functions; under a sanitizer the watch
-// is compiled out and isActive() is false.
+// Sanitizer runtimes interpose the same functions. Under a sanitizer the heap
+// is watched through the runtime's allocator hooks instead, and locks are not
+// watched at all: watchesLocks() is false and lock counts stay 0.
 namespace RealtimeWatch
 {
-bool isActive() noexcept;
+bool watchesLocks() noexcept;
 
 // Marks the current thread as inside a real-time section for the scope's life.
 class Scope
