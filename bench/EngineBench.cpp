@@ -107,9 +107,8 @@ void minimalLoopBench (benchmark::State& state, Setting setting)
     minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
-    const float increment = 1.0f / (fs / setting.rate);
-    const float sweep = percentToFraction (setting.depth) * (rateMin / setting.rate)
-                        * VibratoEngine::maxDelayMs * 0.001f;
+    const float increment = frames::phaseIncrement (setting.rate, fs);
+    const float sweep = frames::sweepSeconds (percentToFraction (setting.depth), rateMin, setting.rate, VibratoEngine::maxDelayMs);
 
     const StereoBlock source (setting.inputLevel);
     StereoBlock buffer (0.0f);

@@ -5,7 +5,10 @@
 // the same order as the engine does once its ramps have finished, and
 // processRamping() as it does while every value ramps, so they are the
 // yardsticks for how close the engine gets to the cost of the arithmetic
-// itself.
+// itself. The values worked out before a frame (the LFO's step, its phase,
+// the sweep) come from the frame arithmetic, as the engine's do.
+
+#include "processor/FrameKernels.h"
 
 #include <cmath>
 #include <vector>
@@ -43,9 +46,7 @@ inline void writeBlock (VibratoState& s, const float* ch0, const float* ch1, int
 // Advances the phase and returns the sine LFO, 0..1.
 inline float nextLfo (VibratoState& s, float increment)
 {
-    s.phase += increment;
-    if (s.phase > 1.0f)
-        s.phase -= 1.0f;
+    frames::advancePhaseBy (s.phase, increment);
 
     const float pos = 4096.0f * s.phase;
     const int index = (int) pos;
@@ -70,8 +71,8 @@ inline void readDelayed (const VibratoState& s, float d, int n, int i, float& we
     wet1 = s.right[(size_t) p] + (s.right[(size_t) q] - s.right[(size_t) p]) * frac;
 }
 
-// sweep is depth * (rateMin / rate) * maxDelayMs * 0.001, the factor of the
-// delay before the LFO; increment is 1 / (fs / rate). Kept out of line like
+// sweep is frames::sweepSeconds, the factor of the delay before the LFO;
+// increment is frames::phaseIncrement. Kept out of line like
 // the engine's own entry point, so both pay the same call.
 [[gnu::noinline]] inline void process (VibratoState& s, float* ch0, float* ch1, int n,
                                        float increment, float sweep, float fs, float mix, float gain)
@@ -136,9 +137,9 @@ struct Ramps
     {
         const float rate = ramps.rate.next();
         const float depth = ramps.depth.next();
-        const float lfo = nextLfo (s, 1.0f / (fs / rate));
+        const float lfo = nextLfo (s, frames::phaseIncrement (rate, fs));
 
-        const float sweep = depth * (rateMin / rate) * maxDelayMs * 0.001f;
+        const float sweep = frames::sweepSeconds (depth, rateMin, rate, maxDelayMs);
         float wet0, wet1;
         readDelayed (s, sweep * lfo * fs, n, i, wet0, wet1);
 

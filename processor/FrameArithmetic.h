@@ -30,6 +30,21 @@ struct FrameArithmetic
     using Floats = typename Lanes::Floats;
     using Ints = typename Lanes::Ints;
 
+    // Cycles per sample at each lane's rate, as 1 / (sampleRate / rate): the
+    // LFO's phase is defined by this rounding, not by rate / sampleRate.
+    static VELTRANO_LANE_INLINE Floats phaseIncrement (Floats rate, Floats sampleRate) noexcept
+    {
+        return L::div (L::floats (1.0f), L::div (sampleRate, rate));
+    }
+
+    // The delay per unit of LFO in seconds, depth * (rateMin / rate) *
+    // maxDelayMs * 0.001 multiplied left to right. Times the LFO and the
+    // sample rate it gives the delay in samples.
+    static VELTRANO_LANE_INLINE Floats sweepSeconds (Floats depth, Floats rateMin, Floats rate, Floats maxDelayMs) noexcept
+    {
+        return L::mul (L::mul (L::mul (depth, L::div (rateMin, rate)), maxDelayMs), L::floats (0.001f));
+    }
+
     // The LFO at each lane's phase, 0 to 1: the interpolated sine table, or
     // the triangle in phase with it.
     template <bool useSine>

@@ -63,6 +63,39 @@ struct FrameValues
 // FrameArithmetic<Lanes>, here for the one- and four-lane types.
 #include "processor/FrameArithmetic.h"
 
+// The values worked out before a frame, one frame at a time: the one-lane
+// instances of the arithmetic every width shares.
+inline float phaseIncrement (float rate, float sampleRate) noexcept
+{
+    return FrameArithmetic<ScalarLanes>::phaseIncrement (rate, sampleRate);
+}
+
+inline float sweepSeconds (float depth, float rateMin, float rate, float maxDelayMs) noexcept
+{
+    return FrameArithmetic<ScalarLanes>::sweepSeconds (depth, rateMin, rate, maxDelayMs);
+}
+
+// Advances an LFO phase (in cycles) by one frame's increment. The phase may
+// land on 1.0 exactly; only a phase above 1 wraps. Each frame's phase comes
+// from the one before, so every width runs this serially (or predicts it and
+// checks the prediction against it).
+inline float advancePhaseBy (float& phase, float increment) noexcept
+{
+    phase += increment;
+
+    if (phase > 1.0f)
+    {
+        phase -= 1.0f;
+
+        // Only a rate above the sample rate (10 kHz at 8 kHz, say) can step
+        // more than a whole cycle; keep the phase inside one cycle then too.
+        if (phase > 1.0f)
+            phase -= std::floor (phase);
+    }
+
+    return phase;
+}
+
 template <bool useSine>
 inline void renderFrame (const Pass& pass, float phase, const FrameValues& v, int i) noexcept
 {

@@ -25,7 +25,7 @@
 //   width, alignment              lanes, and the bytes a whole vector aligns to
 //   floats (x), ints (x)          x in every lane
 //   countFrom (first)             first, first + 1, ... across the lanes
-//   add, sub, mul                 per lane, rounded as single floats (Ints: add, sub)
+//   add, sub, mul, div            per lane, rounded as single floats (Ints: add, sub)
 //   bitAnd (a, b)                 Ints, bit by bit
 //   above, atLeast, below         per-lane comparisons giving a mask; atLeast
 //                                 is false for NaN, as >= is

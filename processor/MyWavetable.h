@@ -4,7 +4,8 @@
 #include <cmath>
 
 // One cycle of a sine, read with linear interpolation, so the LFO costs a
-// table read instead of a sine call per sample.
+// table read instead of a sine call per sample. The reading (and the triangle
+// the other shape uses) is the frame arithmetic's lfoAt (FrameArithmetic.h).
 class MyWavetable
 {
 public:
@@ -15,31 +16,6 @@ public:
     static const MyWavetable& sine();
 
     void fillWithSine();
-
-    // Sine at a phase in cycles, mapped to 0..1.
-    float lookupUnipolar (float phase) const noexcept
-    {
-        const float position = (float) size * phase;
-        const int index = (int) position;
-        const float frac = position - (float) index;
-
-        // size is a power of two: the mask sends index == size (phase 1.0)
-        // to 0 and keeps any other out-of-cycle phase inside the table.
-        const int k = index & mask;
-        const int next = (k + 1) & mask;
-
-        const float s = samples[(size_t) k] + (samples[(size_t) next] - samples[(size_t) k]) * frac;
-        return (s + 1.0f) * 0.5f;
-    }
-
-    // Triangle in phase with lookupUnipolar: 0.5 rising at phase 0, 1 at 0.25.
-    static float triangleUnipolar (float phase) noexcept
-    {
-        float p = phase + 0.75f;
-        if (p > 1.0f)
-            p -= 1.0f;
-        return std::abs (2.0f * p - 1.0f);
-    }
 
     int getSize() const noexcept { return size; }
 

@@ -17,6 +17,7 @@ struct LaneOperators
     static VELTRANO_LANE_INLINE FloatType add (FloatType a, FloatType b) noexcept { return a + b; }
     static VELTRANO_LANE_INLINE FloatType sub (FloatType a, FloatType b) noexcept { return a - b; }
     static VELTRANO_LANE_INLINE FloatType mul (FloatType a, FloatType b) noexcept { return a * b; }
+    static VELTRANO_LANE_INLINE FloatType div (FloatType a, FloatType b) noexcept { return a / b; }
     static VELTRANO_LANE_INLINE IntType add (IntType a, IntType b) noexcept { return a + b; }
     static VELTRANO_LANE_INLINE IntType sub (IntType a, IntType b) noexcept { return a - b; }
     static VELTRANO_LANE_INLINE IntType bitAnd (IntType a, IntType b) noexcept { return a & b; }

@@ -225,8 +225,8 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
     for (int k = j; k < count; ++k)
     {
-        phases[k] = advancePhaseBy (phase, phaseIncrement (ramp.rates[k], fs));
-        sweeps[k] = sweepSeconds (ramp.depths[k], rateMin, ramp.rates[k], maxDelayMs);
+        phases[k] = frames::advancePhaseBy (phase, frames::phaseIncrement (ramp.rates[k], fs));
+        sweeps[k] = frames::sweepSeconds (ramp.depths[k], rateMin, ramp.rates[k], maxDelayMs);
     }
 
 #if VELTRANO_FOUR_FRAMES
@@ -263,10 +263,10 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
 {
     // No smoother moves: each one's next value is its target for every frame.
     const float rate = smoothedRate.getTargetValue();
-    const float increment = phaseIncrement (rate, fs);
+    const float increment = frames::phaseIncrement (rate, fs);
     const float mix = smoothedDryWet.getTargetValue();
     const float gain = smoothedGain.getTargetValue();
-    const frames::FrameValues values { sweepSeconds (smoothedDepth.getTargetValue(), rateMin, rate, maxDelayMs),
+    const frames::FrameValues values { frames::sweepSeconds (smoothedDepth.getTargetValue(), rateMin, rate, maxDelayMs),
                                        mix, mix, gain, gain };
 
     const auto pass = passOver (left, right, numSamples);
@@ -284,7 +284,7 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
 
         float phases[frames::steadyBatch];
         for (int j = 0; j < count; ++j)
-            phases[j] = advancePhaseBy (phase, increment);
+            phases[j] = frames::advancePhaseBy (phase, increment);
 
         int j = 0;
 #if VELTRANO_FOUR_FRAMES

@@ -140,7 +140,7 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
 {
     float p[8];
     for (int j = 0; j < 8; ++j)
-        p[j] = advancePhaseBy (phase, incrementAt (j));
+        p[j] = frames::advancePhaseBy (phase, incrementAt (j));
     return _mm256_setr_ps (p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
@@ -474,7 +474,7 @@ constexpr bool isRampValues<Values, std::void_t<RateAtType<Values>, RatesType<Va
 #pragma GCC diagnostic pop
 
 // While the smoothers ramp each frame has its own values: prepare works out
-// a group's increments and sweeps, as phaseIncrement and sweepSeconds do.
+// a group's increments and sweeps with the frame arithmetic's own.
 template <typename Values>
 struct RampGroups
 {
@@ -485,8 +485,8 @@ struct RampGroups
                                      float startPhase, int count) noexcept
         : smoothed { values }, sampleRate (_mm256_set1_ps (fs)), rateMin (_mm256_set1_ps (lowestRate)),
           maxDelayMs (_mm256_set1_ps (longestDelayMs)), phase (_mm256_set1_ps (startPhase)), earlierPhase (phase),
-          mayPredict (worthPredicting (phaseIncrement (smoothed.rateAt (0), fs))
-                      && worthPredicting (phaseIncrement (smoothed.rateAt (count - 1), fs)))
+          mayPredict (worthPredicting (frames::phaseIncrement (smoothed.rateAt (0), fs))
+                      && worthPredicting (frames::phaseIncrement (smoothed.rateAt (count - 1), fs)))
     {
     }
 
@@ -501,13 +501,8 @@ struct RampGroups
     VELTRANO_AVX2_INLINE __m256 prepare (int offset) noexcept
     {
         const __m256 rate = smoothed.rates (offset);
-        const __m256 depth = smoothed.depths (offset);
-        const __m256 slower = _mm256_div_ps (rateMin, rate);
-        // clang-format off
-        _mm256_store_ps (sweeps + offset, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (depth, slower), maxDelayMs),
-                                                         _mm256_set1_ps (0.001f)));
-        // clang-format on
-        return _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (sampleRate, rate));
+        _mm256_store_ps (sweeps + offset, EightFrames::sweepSeconds (smoothed.depths (offset), rateMin, rate, maxDelayMs));
+        return EightFrames::phaseIncrement (rate, sampleRate);
     }
 
     // As on the constant-value path, the phases are predicted and checked,

@@ -4,6 +4,7 @@
 // reads across the ring's end pick up an old sample.
 
 #include "processor/MyDelayLine.h"
+#include "processor/FrameKernels.h"
 #include "processor/MyWavetable.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST (MyWavetable, EntryAfterTheLastRepeatsTheFirst)
     // the first.
     const float last = table.getEntry (MyWavetable::mask);
     const float phase = ((float) MyWavetable::mask + 0.5f) / (float) MyWavetable::size;
-    EXPECT_EQ (table.lookupUnipolar (phase), ((last + (table.getEntry (0) - last) * 0.5f) + 1.0f) * 0.5f);
+    EXPECT_EQ ((frames::FrameArithmetic<frames::ScalarLanes>::lfoAt<true> (table, phase)),
+               ((last + (table.getEntry (0) - last) * 0.5f) + 1.0f) * 0.5f);
 }
 } // namespace

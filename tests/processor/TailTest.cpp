@@ -197,12 +197,12 @@ TEST_P (TailAgainstTheAudio, LastDelayedSampleComesOutOnTheTailsLastSample)
     // Frame k from here has the phase after k + 1 steps. Both shapes peak at
     // a quarter cycle; find one at least a tail ahead.
     float phase = engine.getLfoPhase();
-    const float increment = phaseIncrement (c.rateHz, fs);
+    const float increment = frames::phaseIncrement (c.rateHz, fs);
     int peak = -1;
     for (int k = 0; peak < 0; ++k)
     {
         const float before = phase;
-        advancePhaseBy (phase, increment);
+        frames::advancePhaseBy (phase, increment);
         if (k >= tail && before < 0.25f && phase >= 0.25f)
             peak = 0.25f - before < phase - 0.25f ? k - 1 : k;
     }

@@ -98,7 +98,7 @@ TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
     std::vector<float> serialPhases;
     for (int i = 0; i < frameCount; ++i)
     {
-        const float phase = advancePhaseBy (serialPhase, c.increment);
+        const float phase = frames::advancePhaseBy (serialPhase, c.increment);
         serialPhases.push_back (phase);
         if (sine)
             frames::renderFrame<true> (serialPass, phase, values, i);
@@ -121,7 +121,7 @@ TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
         ASSERT_EQ (next, end - piece % 8);
         for (; next < end; ++next)
         {
-            const float phase = advancePhaseBy (widePhase, c.increment);
+            const float phase = frames::advancePhaseBy (widePhase, c.increment);
             ASSERT_EQ (phase, serialPhases[(size_t) next]) << "frame " << next;
             if (sine)
                 frames::renderFrame<true> (widePass, phase, values, next);
@@ -188,7 +188,7 @@ TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
         const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
         float serialPhase = c.startPhase;
         for (int i = 0; i < ringEndFrames; ++i)
-            frames::renderFrame<true> (serialPass, advancePhaseBy (serialPhase, increment), values, i);
+            frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
 
         float widePhase = c.startPhase;
         ASSERT_EQ (ringEndFrames, wideframes::renderSteady<true> (fixture.pass (wideLeft, wideRight, newest), widePhase,

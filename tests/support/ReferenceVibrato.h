@@ -70,6 +70,60 @@ inline float powSingle (float x, float y) { return (float) std::pow ((double) x,
 inline float rateFromNormalised (float x) { return powSingle (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
 inline float linearFromNormalised (float x, float start, float end) { return (end - start) * x + start; }
 
+// The documented LFO shapes and dry/wet mix, one value at a time: the
+// Vibrato below reads through them, and the frame arithmetic's tests hold the
+// plug-in's vectorised forms against them.
+constexpr int sineTableSize = 4096;
+
+struct SineTable
+{
+    float entries[sineTableSize];
+
+    SineTable()
+    {
+        for (int i = 0; i < sineTableSize; ++i)
+            entries[i] = sinSingle ((float) i * 6.2831855f / (float) sineTableSize);
+    }
+};
+
+// The table's sine at a phase in cycles, mapped to 0..1. A phase whose index
+// falls outside the table has no answer: outside is set and entry 0 is read.
+inline float sineUnipolar (const SineTable& table, float phase, bool& outside)
+{
+    const float pos = (float) sineTableSize * phase;
+    int k = (int) pos;
+    const float frac = pos - (float) k;
+    if (k == sineTableSize)
+        k = 0;
+    if (k < 0 || k > sineTableSize - 1)
+    {
+        outside = true;
+        k = 0;
+    }
+    const int next = k + 1 == sineTableSize ? 0 : k + 1;
+    const float s = table.entries[k] + (table.entries[next] - table.entries[k]) * frac;
+    return (s + 1.0f) * 0.5f;
+}
+
+// A triangle in phase with the sine: 0.5 rising at phase 0, 1 at 0.25.
+inline float triangleUnipolar (float phase)
+{
+    float p = phase + 0.75f;
+    if (p > 1.0f)
+        p -= 1.0f;
+    return std::fabs (2.0f * p - 1.0f);
+}
+
+inline float mixDryWet (float dry, float wet, float mix) { return (1.0f - mix) * dry + wet * mix; }
+
+// The LFO's step per sample, in cycles, and the delay per unit of LFO, in
+// seconds.
+inline float phaseIncrement (float rate, float fs) { return 1.0f / (fs / rate); }
+inline float sweepSeconds (float depth, float rateMin, float rate, float maxDelayMs)
+{
+    return depth * (rateMin / rate) * maxDelayMs * 0.001f;
+}
+
 class Vibrato
 {
 public:
@@ -78,8 +132,6 @@ public:
     explicit Vibrato (int ringLength)
         : ringL (ringLength, 0.0f), ringR (ringLength, 0.0f), length (ringLength)
     {
-        for (int i = 0; i < 4096; ++i)
-            table[i] = sinSingle ((float) i * 6.2831855f / 4096.0f);
     }
 
     // Preparing starts from silent rings: nothing from before a restart is
@@ -114,21 +166,21 @@ public:
             const float dry0 = ch0[i], dry1 = ch1[i];
             const float r = smoothedRate.next();
 
-            phase += 1.0f / (fs / r);
+            phase += phaseIncrement (r, fs);
             if (phase > 1.0f)
                 phase -= 1.0f;
 
-            const float lfo = p.shape < 0.5f ? sine (phase) : triangle (phase);
+            const float lfo = p.shape < 0.5f ? sineUnipolar (table, phase, leftRing) : triangleUnipolar (phase);
             const float depthNow = smoothedDepth.next();
-            const float d = depthNow * (rateMin / r) * maxDelayMs * 0.001f * lfo * fs;
+            const float d = sweepSeconds (depthNow, rateMin, r, maxDelayMs) * lfo * fs;
 
             const float wet0 = read (ringL, writeL, i, d, n);
             const float wet1 = read (ringR, writeR, i, d, n);
 
             const float m0 = smoothedDryWet.next();
-            const float y0 = (1.0f - m0) * dry0 + wet0 * m0;
+            const float y0 = mixDryWet (dry0, wet0, m0);
             const float m1 = smoothedDryWet.next();
-            const float y1 = (1.0f - m1) * dry1 + wet1 * m1;
+            const float y1 = mixDryWet (dry1, wet1, m1);
 
             const float g0 = smoothedGain.next();
             const float out0 = y0 * g0;
@@ -175,37 +227,12 @@ private:
         return ring[(size_t) p] + (ring[(size_t) q] - ring[(size_t) p]) * frac;
     }
 
-    float sine (float ph)
-    {
-        const float pos = 4096.0f * ph;
-        int k = (int) pos;
-        const float frac = pos - (float) k;
-        if (k == 4096)
-            k = 0;
-        if (k < 0 || k > 4095)
-        {
-            leftRing = true;
-            k = 0;
-        }
-        const int next = k + 1 == 4096 ? 0 : k + 1;
-        const float s = table[k] + (table[next] - table[k]) * frac;
-        return (s + 1.0f) * 0.5f;
-    }
-
-    static float triangle (float ph)
-    {
-        float p = ph + 0.75f;
-        if (p > 1.0f)
-            p -= 1.0f;
-        return std::fabs (2.0f * p - 1.0f);
-    }
-
     LinearRamp smoothedRate { 0.1f }, smoothedDepth { 0.0f }, smoothedDryWet { 1.0f }, smoothedGain { 0.0f };
     std::vector<float> ringL, ringR;
     int writeL = 0, writeR = 0, length;
     float phase = 0.0f;
     bool leftRing = false;
-    float table[4096];
+    SineTable table;
     double sampleRate = 0.0;
 };
 } // namespace reference

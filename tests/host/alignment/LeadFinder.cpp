@@ -34,7 +34,7 @@ public:
           // Twice the longest delay the parameters reach: the pin never acts.
           silence ((int) (2.0f * msToSeconds (VibratoEngine::maxDelayMs) * sampleRate)),
           delayLimit ((float) silence - 2.0f),
-          values { sweepSeconds (percentToFraction (p.depthPercent), rateMinimum, p.rateHz, VibratoEngine::maxDelayMs),
+          values { frames::sweepSeconds (percentToFraction (p.depthPercent), rateMinimum, p.rateHz, VibratoEngine::maxDelayMs),
                    percentToFraction (p.dryWetPercent), percentToFraction (p.dryWetPercent), dbToGain (p.volumeDb),
                    dbToGain (p.volumeDb) }
     {
