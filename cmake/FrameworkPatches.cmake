@@ -3,7 +3,9 @@
 # We build on the framework as Debian packages it, and never edit the installed
 # copy. Each file in cmake/framework-patches/ is a unified diff against the
 # framework's module folder (paths a/<module>/... and b/<module>/...), with a
-# header above the diff saying what it fixes and why.
+# header above the diff saying what it fixes and why. Patches apply in the
+# order of their names, each on top of the ones before it, so fixes to one file
+# that build on each other carry numbers that give their order.
 #
 # At configure time every module that a patch touches is mirrored into the
 # build tree: a folder of symbolic links to the installed files, except that

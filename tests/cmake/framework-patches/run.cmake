@@ -1,4 +1,4 @@
-# cmake -DCASE=applies|stale|foreign -DWORK=<scratch folder> -P run.cmake
+# cmake -DCASE=applies|stale|foreign|chained -DWORK=<scratch folder> -P run.cmake
 # Makes a module folder and a patch for the case, configures the check
 # project with them and fails unless the outcome is the expected one.
 file(REMOVE_RECURSE "${WORK}")
@@ -18,6 +18,14 @@ elseif(CASE STREQUAL "foreign")
     set(context "int original = 1;")
     set(target "juce_core/missing.cpp")
     set(expect "not a file of the framework")
+elseif(CASE STREQUAL "chained")
+    # Two fixes to one file: the second is made against the first's result, so
+    # it applies only after it, in the order of their names, to the same copy.
+    set(context "int original = 1; // first")
+    set(target "juce_core/juce_core.cpp")
+    set(expect "framework patches check passed")
+    file(WRITE "${WORK}/patches/1-first.patch"
+"The fix the next one builds on.\n\n--- a/${target}\n+++ b/${target}\n@@ -1 +1 @@\n-int original = 1;\n+${context}\n")
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()
@@ -35,9 +43,9 @@ string(REPLACE " " "[ \t\r\n]+" expect_pattern "${expect}")
 if(NOT output MATCHES "${expect_pattern}")
     message(FATAL_ERROR "case ${CASE}: expected '${expect}', got (exit ${result}):\n${output}")
 endif()
-if(CASE STREQUAL "applies" AND NOT result EQUAL 0)
+if(CASE MATCHES "^(applies|chained)$" AND NOT result EQUAL 0)
     message(FATAL_ERROR "case ${CASE}: configuration failed:\n${output}")
 endif()
-if(NOT CASE STREQUAL "applies" AND result EQUAL 0)
+if(NOT CASE MATCHES "^(applies|chained)$" AND result EQUAL 0)
     message(FATAL_ERROR "case ${CASE}: configuration succeeded but must fail:\n${output}")
 endif()
