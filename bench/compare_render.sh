@@ -26,10 +26,7 @@ install_packages() {
     command -v ffmpeg >/dev/null || missing+=(ffmpeg)
     [ -x /usr/bin/time ] || missing+=(time)
     [ ${#missing[@]} -eq 0 ] && return
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    "$here/../scripts/install-deps.sh" "${missing[@]}"
 }
 
 if [ ! -x "$program" ]; then

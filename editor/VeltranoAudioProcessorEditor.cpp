@@ -2,7 +2,25 @@
 
 #include "editor/EmbeddedFont.h"
 #include "processor/ParameterIds.h"
+#include "processor/ValueTextParameter.h"
 #include "processor/VeltranoAudioProcessor.h"
+
+namespace
+{
+// A stepped parameter's value text at each step of its range: a selector's
+// cells. (A float parameter reports no steps to hosts, so its range says.)
+juce::StringArray getChoiceLabels (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    jassert (range.interval > 0.0f);
+
+    juce::StringArray labels;
+    for (int step = 0; range.start + (float) step * range.interval <= range.end; ++step)
+        labels.add (parameter.getText (parameter.convertTo0to1 (range.start + (float) step * range.interval), 0));
+
+    return labels;
+}
+} // namespace
 
 VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& vts)
@@ -39,21 +57,21 @@ VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcess
     for (auto* dial : { &rateDial, &depthDial, &dryWetDial, &volumeDial })
         dial->setFont (mainFont);
 
-    rateDial.setName ("Rate");
-    depthDial.setName ("Depth");
-    dryWetDial.setName ("Dry/Wet");
-    volumeDial.setName ("Volume");
+    // Range and skew came with the attachments; name, number and unit come
+    // from the parameters too, so a dial reads as a host lists the parameter.
+    const std::pair<MyDialTarvoB*, const char*> dialParameters[] = {
+        { &rateDial, ParameterIds::rate },
+        { &depthDial, ParameterIds::depth },
+        { &dryWetDial, ParameterIds::dryWet },
+        { &volumeDial, ParameterIds::volume },
+    };
 
-    // Same curves as the parameters, so the pointer sits at the normalised value.
-    rateDial.setDisplayRange (0.1f, 10000.0f, 5.0f);
-    depthDial.setDisplayRange (0.0f, 100.0f);
-    dryWetDial.setDisplayRange (0.0f, 100.0f);
-    volumeDial.setDisplayRange (-12.0f, 12.0f);
-
-    rateDial.setValueSuffix (" Hz");
-    depthDial.setValueSuffix (" %");
-    dryWetDial.setValueSuffix (" %");
-    volumeDial.setValueSuffix (" dB");
+    for (const auto& [dial, id] : dialParameters)
+    {
+        const auto& parameter = dynamic_cast<const ValueTextParameter&> (*valueTreeState.getParameter (id));
+        dial->setName (parameter.getName (maxNameLength));
+        dial->setValueText ([&parameter] (float value) { return parameter.getTextForValue (value); });
+    }
 
     // Volume is bipolar: its arc grows from 0 dB at the top of the sweep.
     volumeDial.arcOrigin = 0.5f;
@@ -65,8 +83,8 @@ VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcess
 
     shapeSelector.setPalette (colours);
     shapeSelector.setFont (mainFont);
-    shapeSelector.addLabel ("Sine");
-    shapeSelector.addLabel ("Square");
+    for (const auto& label : getChoiceLabels (*valueTreeState.getParameter (ParameterIds::shape)))
+        shapeSelector.addLabel (label);
     shapeSelector.setIcon (1, sineIcon);
     shapeSelector.setIcon (2, squareIcon);
 
@@ -96,9 +114,10 @@ void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
     header.setDescription ("Shows the device name or the version");
     header.setHelpText ("Space or Return switches between name and version");
 
-    shapeSelector.setTitle ("Shape");
+    const auto& shape = *valueTreeState.getParameter (ParameterIds::shape);
+    shapeSelector.setTitle (shape.getName (maxNameLength));
     shapeSelector.setDescription ("Vibrato waveform");
-    shapeSelector.setHelpText ("Arrows choose Sine or Square");
+    shapeSelector.setHelpText ("Arrows choose " + getChoiceLabels (shape).joinIntoString (" or "));
 
     const std::pair<MyDialTarvoB*, const char*> dials[] = {
         { &rateDial, "Vibrato speed" },

@@ -24,6 +24,7 @@ public:
     static constexpr int editorWidth = 335;
     static constexpr int editorHeight = 115;
     static constexpr int repaintIntervalMs = 50;
+    static constexpr int maxNameLength = 64;
 
     VeltranoAudioProcessorEditor (VeltranoAudioProcessor& p, juce::AudioProcessorValueTreeState& vts);
     ~VeltranoAudioProcessorEditor() override;

@@ -1,9 +1,9 @@
 #include "processor/ParameterLayout.h"
 
-#include "editor/components/MyMultiButtonSlider.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/ValueMappings.h"
+#include "processor/ValueTextParameter.h"
 
 namespace
 {
@@ -18,21 +18,13 @@ StringFromValue withSuffix (const char* suffix)
     return [suffix] (float value, int) { return formatParameterValue (value) + suffix; };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeParameter (const char* id,
-                                                          const char* name,
-                                                          juce::NormalisableRange<float> range,
-                                                          float defaultValue,
-                                                          StringFromValue toText)
+std::unique_ptr<ValueTextParameter> makeParameter (const char* id,
+                                                   const char* name,
+                                                   juce::NormalisableRange<float> range,
+                                                   float defaultValue,
+                                                   StringFromValue toText)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id },
-        name,
-        range,
-        defaultValue,
-        juce::AudioParameterFloatAttributes()
-            .withLabel ("")
-            .withCategory (juce::AudioProcessorParameter::genericParameter)
-            .withStringFromValueFunction (std::move (toText)));
+    return std::make_unique<ValueTextParameter> (juce::ParameterID { id }, name, range, defaultValue, std::move (toText));
 }
 } // namespace
 
@@ -62,7 +54,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (makeParameter (ParameterIds::shape, "Shape", makeShapeRange(), 0.0f,
-                               [] (float value, int) { return MyMultiButtonSlider::getLabelForValue (value, "Sine", "Square", "", "", ""); }));
+                               [] (float value, int) { return shapeTextForValue (value); }));
     layout.add (makeParameter (ParameterIds::rate, "Rate", makeRateRange(), 0.1f, withSuffix (" Hz")));
     layout.add (makeParameter (ParameterIds::depth, "Depth", makeLinearRange (0.0f, 100.0f), 0.0f, withSuffix (" %")));
     layout.add (makeParameter (ParameterIds::dryWet, "Dry/Wet", makeLinearRange (0.0f, 100.0f), 100.0f, withSuffix (" %")));

@@ -18,3 +18,23 @@ juce::String formatParameterValue (float value)
         return juce::String ((double) value / 1000.0, 2) + "k";
     return juce::String ((double) value / 1000.0, 1) + "k";
 }
+
+juce::StringArray getShapeLabels()
+{
+    return { "Sine", "Square" };
+}
+
+int cellForValue (float value, int count)
+{
+    for (int k = 1; k <= count; ++k)
+        if (value <= (float) k / (float) count)
+            return k - 1;
+
+    return -1;
+}
+
+juce::String shapeTextForValue (float value)
+{
+    const auto labels = getShapeLabels();
+    return labels[cellForValue (value, labels.size())];
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-// Range mappings shared by the parameters and the rotary dial. All single
-// precision: the dial draws exactly where the parameter says it is.
+// The parameters' range mappings. All single precision: the editor's dials
+// map through the parameters' own ranges, so a dial draws exactly where its
+// parameter says it is.
 
 float mapLinear (float srcMin, float srcMax, float dstMin, float dstMax, float value);
 

@@ -38,7 +38,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-    echo "All build dependencies are installed."
+    echo "All the packages asked for are installed."
     exit 0
 fi
 

@@ -23,17 +23,7 @@ deps=$(realpath -m "${2:-build-win-deps}")
 dist=$root/dist
 packaging=$root/plugin/packaging
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-missing=()
-for p in dpkg-dev lintian help2man nsis zip pandoc; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh dpkg-dev lintian help2man nsis zip pandoc
 
 # --- builds -----------------------------------------------------------------
 

@@ -29,13 +29,10 @@ deb=$(realpath dist/veltrano_"$version"-1_*.deb)
 setup=$(realpath "dist/Veltrano-$version-win64-setup.exe")
 zip=$(realpath "dist/Veltrano-$version-win64.zip")
 
+scripts/install-deps.sh lilv-utils man-db wine64
+# The package under test goes in and out with apt itself.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-for p in lilv-utils man-db wine64; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "$p"
-    fi
-done
 
 failures=0
 fail() {

@@ -1,8 +1,5 @@
 #include "editor/components/MyDialTarvoB.h"
 
-#include "processor/ParameterText.h"
-#include "processor/ValueMappings.h"
-
 #include <cmath>
 
 namespace
@@ -23,19 +20,15 @@ void MyDialTarvoB::setRadius (float newRadius)
     radius = newRadius;
 }
 
-// The dial places the value with the same curve as its parameter, so the
-// pointer sits where the vertical drag puts the normalised value.
-float MyDialTarvoB::getSweepProportion() const
+// The dial places the value with its range's own curve, which the
+// attachment takes from the parameter, so the pointer sits at the
+// parameter's normalised value, the one the vertical drag moves.
+float MyDialTarvoB::getSweepProportion()
 {
-    const auto value = (float) getValue();
-
-    if (displaySkewed)
-        return mapWithInverseSkew (displayMin, displayMax, 0.0f, 1.0f, displaySkew, value);
-
-    return mapLinear (displayMin, displayMax, 0.0f, 1.0f, value);
+    return (float) juce::Slider::valueToProportionOfLength (getValue());
 }
 
-float MyDialTarvoB::getPointerAngle() const
+float MyDialTarvoB::getPointerAngle()
 {
     const auto rotary = getRotaryParameters();
     return rotary.startAngleRadians + (rotary.endAngleRadians - rotary.startAngleRadians) * getSweepProportion();
@@ -49,7 +42,7 @@ void MyDialTarvoB::paint (juce::Graphics& g)
     const float end = rotary.endAngleRadians;
 
     const float p = getSweepProportion();
-    const auto valueText = formatParameterValue ((float) getValue()) + valueSuffix;
+    const auto text = getValueText();
 
     const float cx = (float) width * 0.5f;
     const float cy = titleHeight + 3.0f + 1.5f + radius;
@@ -64,7 +57,7 @@ void MyDialTarvoB::paint (juce::Graphics& g)
                 juce::Justification::centred, true);
 
     g.setColour (valueTextColour);
-    g.drawText (valueText,
+    g.drawText (text,
                 juce::Rectangle<int> (0, (int) (titleHeight + 3.0f + drop + 5.0f), width, (int) titleHeight).toFloat(),
                 juce::Justification::centred, true);
 

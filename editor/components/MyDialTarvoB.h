@@ -14,10 +14,10 @@ public:
     void paint (juce::Graphics& g) override;
 
     // Where the pointer points, in radians (0 up, clockwise), for the current value.
-    float getPointerAngle() const;
+    float getPointerAngle();
 
 private:
-    float getSweepProportion() const;
+    float getSweepProportion();
 
     float radius = 15.0f;
     float titleHeight = 11.0f;

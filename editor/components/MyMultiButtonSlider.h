@@ -16,18 +16,9 @@ public:
     void addLabel (juce::String label);
     void setIcon (int position, int iconType);
 
-    // 1-based cell for a value in 0..1: the first k with value <= k / count.
+    // 1-based cell for a value in 0..1, by the rule the parameter's value
+    // text follows: the first k with value <= k / count.
     int positionForValue (float value) const;
-
-    // Label of the cell a value in 0..1 falls into. Empty trailing labels
-    // shrink the count (label0 and label1 always count). Reads no member, so
-    // the parameter text can use it without a control.
-    static juce::String getLabelForValue (float value,
-                                          const juce::String& label0,
-                                          const juce::String& label1,
-                                          const juce::String& label2,
-                                          const juce::String& label3,
-                                          const juce::String& label4);
 
 protected:
     int positionCount = 0;

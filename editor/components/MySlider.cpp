@@ -1,6 +1,7 @@
 #include "editor/components/MySlider.h"
 
 #include "editor/components/MySliderAccessibilityHandler.h"
+#include "processor/ParameterText.h"
 
 #include <cmath>
 
@@ -28,23 +29,31 @@ void MySlider::setPalette (const ColourPalette& newPalette)
     valueTextColour = palette[42];
 }
 
+void MySlider::setDisplayRange (float min, float max)
+{
+    setNormalisableRange ({ (double) min, (double) max });
+}
+
+// The framework's skew raises the proportion to its power, the inverse of ours.
+void MySlider::setDisplayRange (float min, float max, float skew)
+{
+    setNormalisableRange ({ (double) min, (double) max, 0.0, 1.0 / (double) skew });
+}
+
+void MySlider::setValueText (std::function<juce::String (float)> valueToText)
+{
+    valueText = std::move (valueToText);
+}
+
 void MySlider::setValueSuffix (juce::String suffix)
 {
     valueSuffix = std::move (suffix);
 }
 
-void MySlider::setDisplayRange (float min, float max)
+juce::String MySlider::getValueText() const
 {
-    displayMin = min;
-    displayMax = max;
-}
-
-void MySlider::setDisplayRange (float min, float max, float skew)
-{
-    displayMin = min;
-    displayMax = max;
-    displaySkew = skew;
-    displaySkewed = true;
+    const auto value = (float) getValue();
+    return valueText != nullptr ? valueText (value) : formatParameterValue (value) + valueSuffix;
 }
 
 void MySlider::setFont (juce::Font newFont)

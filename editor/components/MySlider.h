@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 // Base of the editor's value controls: a text-box-less slider that covers its
@@ -27,10 +28,21 @@ public:
     MySlider();
 
     void setPalette (const ColourPalette& newPalette);
-    void setValueSuffix (juce::String suffix);
+    void setFont (juce::Font newFont);
+
+    // A control attached to a parameter takes its range and skew from the
+    // parameter through the attachment. One that stands alone (in a test, a
+    // preview) gets a range here: linear, or with the pointer at
+    // ((value - min) / (max - min)) ^ (1 / skew) of the travel.
     void setDisplayRange (float min, float max);
     void setDisplayRange (float min, float max, float skew);
-    void setFont (juce::Font newFont);
+
+    // The value text a dial shows under its sweep: its parameter's own text
+    // for the value (number and unit) once given one, else the number with
+    // the suffix.
+    void setValueText (std::function<juce::String (float value)> valueToText);
+    void setValueSuffix (juce::String suffix);
+    juce::String getValueText() const;
 
     const juce::Font& getFont() const noexcept { return font; }
 
@@ -73,13 +85,9 @@ protected:
     // Ctrl, Alt and Command combinations belong to the host.
     static bool isHostShortcut (const juce::KeyPress& key);
 
-    float displayMin = 0.0f;
-    float displayMax = 1.0f;
-    float displaySkew = 1.0f;
-    bool displaySkewed = false;
-
     ColourPalette palette;
     juce::Font font { "Arial", 12.0f, juce::Font::plain };
+    std::function<juce::String (float)> valueText;
     juce::String valueSuffix;
 
     juce::Colour pointerColour { 0xffb4b4b4 };

@@ -9,32 +9,6 @@ namespace
 {
 using editor_test::isClose;
 
-struct LabelCase
-{
-    float value;
-    juce::String labels[5];
-    juce::String expected;
-};
-
-TEST (MyMultiButtonSlider, LabelRuleCountsLabelsUpToTheFirstEmptyOne)
-{
-    const LabelCase cases[] = {
-        { 0.0f, { "Sine", "Square", "", "", "" }, "Sine" },
-        { 0.5f, { "Sine", "Square", "", "", "" }, "Sine" },
-        { 0.51f, { "Sine", "Square", "", "", "" }, "Square" },
-        { 1.0f, { "Sine", "Square", "", "", "" }, "Square" },
-        { 0.6f, { "a", "b", "", "d", "" }, "b" }, // an empty label2 ends the count at two
-        { 0.34f, { "a", "b", "c", "", "" }, "b" },
-        { 0.67f, { "a", "b", "c", "", "" }, "c" },
-        { 0.81f, { "a", "b", "c", "d", "e" }, "e" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (MyMultiButtonSlider::getLabelForValue (c.value, c.labels[0], c.labels[1], c.labels[2], c.labels[3], c.labels[4]),
-                   c.expected)
-            << "value " << c.value;
-}
-
 TEST (MyMultiButtonSlider, PositionFollowsTheLabelCount)
 {
     MyMultiButtonSlider twoCells;

@@ -268,4 +268,45 @@ TEST_F (EditorFixture, ScreenshotIsTheEditorAsShown)
     EXPECT_EQ (reloaded.getPixelAt (41, 53).getARGB(), 0xffe67300u);
     EXPECT_EQ (reloaded.getPixelAt (5, 60).getARGB(), 0xff2d2d2du);
 }
+// The controls read as a host lists the parameters: their names, the Shape
+// labels, each dial's text as the host's text for the normalised value it
+// set (also where a round trip of the value through 0..1 would change the
+// rate's text by a digit) and the pointer at that normalised value, through
+// the parameter's own skew.
+TEST_F (EditorFixture, ControlsTakeNamesLabelsTextsAndCurvesFromTheParameters)
+{
+    auto& state = processor.getValueTreeState();
+    const std::pair<MyDialTarvoB*, const char*> dials[] = {
+        { &editor->getRateDial(), "rate" },
+        { &editor->getDepthDial(), "depth" },
+        { &editor->getDryWetDial(), "dryWet" },
+        { &editor->getVolumeDial(), "volume" },
+    };
+    const float sweepHalfAngle = 150.0f * juce::MathConstants<float>::pi / 180.0f;
+
+    for (const auto& [dial, id] : dials)
+    {
+        const auto& parameter = *state.getParameter (id);
+        EXPECT_EQ (dial->getName(), parameter.getName (100));
+
+        for (const float normalised : { 0.0f, 0.0852399915f, 0.0944089442f, 0.3f, 0.625f, 1.0f })
+        {
+            setNormalised (id, normalised);
+            EXPECT_EQ (dial->getValueText(), parameter.getText (normalised, 0)) << id << " at " << normalised;
+            const float sweep = (dial->getPointerAngle() + sweepHalfAngle) / (2.0f * sweepHalfAngle);
+            EXPECT_NEAR (sweep, normalised, 1.0e-5f) << id << " at " << normalised;
+        }
+    }
+
+    auto& selector = editor->getShapeSelector();
+    EXPECT_EQ (selector.getTitle(), "Shape");
+    EXPECT_EQ (selector.getHelpText(), "Arrows choose Sine or Square");
+
+    for (const float normalised : { 0.0f, 1.0f })
+    {
+        setNormalised ("shape", normalised);
+        const auto hostText = state.getParameter ("shape")->getCurrentValueAsText();
+        EXPECT_EQ (selector.positionForValue ((float) selector.getValue()), hostText == "Sine" ? 1 : 2) << hostText;
+    }
+}
 } // namespace

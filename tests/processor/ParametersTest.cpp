@@ -1,9 +1,12 @@
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/ValueMappings.h"
+#include "processor/ValueTextParameter.h"
 #include "processor/VeltranoAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -130,6 +133,53 @@ TEST (ParameterText, FormatsByMagnitudeKeepingTheSign)
 
     for (const auto& c : cases)
         EXPECT_EQ (formatParameterValue (c.value), c.text) << c.value;
+}
+
+TEST (ParameterText, ValueFallsIntoTheFirstCellItDoesNotExceed)
+{
+    struct Case
+    {
+        float value;
+        int count;
+        int cell;
+    };
+    const Case cases[] = {
+        { 0.0f, 2, 0 },
+        { 0.5f, 2, 0 },
+        { 0.51f, 2, 1 },
+        { 1.0f, 2, 1 }, // a boundary belongs to the lower cell
+        { 0.34f, 3, 1 },
+        { 0.67f, 3, 2 },
+        { 0.81f, 5, 4 },
+        { -1.0f, 2, 0 },
+        { 1.01f, 2, -1 },
+        { 0.5f, 0, -1 },
+        { std::nanf (""), 2, -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (cellForValue (c.value, c.count), c.cell) << c.value << " in " << c.count << " cells";
+
+    EXPECT_EQ (getShapeLabels(), juce::StringArray ({ "Sine", "Square" }));
+    EXPECT_EQ (shapeTextForValue (0.5f), "Sine");
+    EXPECT_EQ (shapeTextForValue (0.51f), "Square");
+    EXPECT_EQ (shapeTextForValue (1.5f), "") << "no label past the last cell";
+}
+
+// The editor shows a dial's text for the value it holds, the parameter's
+// value in its units; that text must be the one the host shows for the
+// normalised value it set. Rate at 0.08524 is a value whose text a round
+// trip through 0..1 would change.
+TEST_F (ParameterSet, TextForAPlainValueIsTheHostsText)
+{
+    for (const auto* id : { ParameterIds::shape, ParameterIds::rate, ParameterIds::depth, ParameterIds::dryWet, ParameterIds::volume })
+    {
+        auto* p = dynamic_cast<ValueTextParameter*> (&parameter (id));
+        ASSERT_NE (p, nullptr) << id;
+
+        for (float normalised : { 0.0f, 0.0852399915f, 0.25f, 0.49f, 0.5f, 0.51f, 0.77f, 1.0f })
+            EXPECT_EQ (p->getTextForValue (p->convertFrom0to1 (normalised)), parameter (id).getText (normalised, 0)) << id << " at " << normalised;
+    }
 }
 
 TEST (ValueMappings, SkewedAndLinearMappingsRoundTrip)

@@ -55,12 +55,7 @@ command -v ardour7-lua >/dev/null || missing+=(ardour)
 command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 command -v python3 >/dev/null || missing+=(python3)
 command -v gdb >/dev/null || missing+=(gdb)
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+[ ${#missing[@]} -eq 0 ] || "$here/../../../scripts/install-deps.sh" "${missing[@]}"
 
 work="$(mktemp -d)"
 if [ -n "${VELTRANO_KEEP_WORK:-}" ]; then

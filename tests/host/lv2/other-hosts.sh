@@ -25,12 +25,7 @@ command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 command -v lv2apply >/dev/null || missing+=(lilv-utils)
 command -v lv2file >/dev/null || missing+=(lv2file)
 command -v python3 >/dev/null || missing+=(python3)
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+[ ${#missing[@]} -eq 0 ] || "$here/../../../scripts/install-deps.sh" "${missing[@]}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
