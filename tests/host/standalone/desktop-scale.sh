@@ -22,9 +22,18 @@ window_size() {
 #!/usr/bin/env bash
 set -euo pipefail
 printf 'Gdk/WindowScalingFactor %s\n' "$scale" >"$work/xsettingsd.conf"
-xsettingsd -c "$work/xsettingsd.conf" >/dev/null 2>&1 &
+xsettingsd -c "$work/xsettingsd.conf" >"$work/xsettingsd.log" 2>&1 &
 settings=\$!
-sleep 1
+# The scale is announced once the daemon owns the settings selection.
+for _ in \$(seq 100); do
+    grep -q 'Took ownership of selection' "$work/xsettingsd.log" && break
+    sleep 0.1
+done
+if ! grep -q 'Took ownership of selection' "$work/xsettingsd.log"; then
+    echo "xsettingsd did not take the settings selection within 10 s:" >&2
+    cat "$work/xsettingsd.log" >&2
+    exit 1
+fi
 # A window manager announces the work area; without it the framework does
 # not read the displays' scale. The daemon above keeps the display from
 # resetting, which would drop the property.
@@ -42,6 +51,10 @@ for _ in \$(seq 150); do
     [ \$steady -ge 5 ] && break
 done
 kill \$standalone \$settings 2>/dev/null || true
+if [ \$steady -lt 5 ]; then
+    echo "FAILED: the window's size did not hold for a second within 30 s; last seen: \${size:-no window}" >&2
+    exit 1
+fi
 echo "\$size"
 SCRIPT
     chmod +x "$work/run.sh"
