@@ -19,6 +19,12 @@ protected:
         auto* p = processor.getValueTreeState().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
+
+    // As a host automates: the parameter's 0..1 value.
+    void setNormalised (const char* id, float value)
+    {
+        processor.getValueTreeState().getParameter (id)->setValueNotifyingHost (value);
+    }
 };
 
 TEST_F (ProcessorShell, AnswersTheHostsQuestions)
@@ -71,7 +77,7 @@ TEST_F (ProcessorShell, ProcessBlockFollowsTheReferenceThroughParameterChanges)
     {
         // clang-format off
         if (b == 10) { setPlain (ParameterIds::depth, 70.0f); p.depth = 70.0f; }
-        if (b == 20) { setPlain (ParameterIds::rate, 6.0f); p.rate = processor.readParameters().rateHz; }
+        if (b == 20) { setNormalised (ParameterIds::rate, 0.2178f); p.rate = reference::rateFromNormalised (0.2178f); }
         if (b == 40) { setPlain (ParameterIds::shape, 1.0f); p.shape = 1.0f; }
         if (b == 50) { setPlain (ParameterIds::dryWet, 40.0f); p.dryWet = 40.0f; }
         if (b == 70) { setPlain (ParameterIds::volume, -7.5f); p.volume = -7.5f; }
@@ -91,7 +97,8 @@ TEST_F (ProcessorShell, ProcessBlockFollowsTheReferenceThroughParameterChanges)
             ASSERT_EQ (buffer.getSample (1, i), refRight[(size_t) i]) << "block " << b << " sample " << i;
         }
     }
-    EXPECT_NEAR (p.rate, 6.0f, 1.0e-3f);
+    // The host's value is about 5 Hz, as the rate's curve puts it.
+    EXPECT_NEAR (p.rate, 5.0f, 1.0e-2f);
 }
 
 TEST_F (ProcessorShell, BlocksBeforePrepareStayFinite)

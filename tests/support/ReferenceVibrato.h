@@ -68,6 +68,9 @@ inline float sinSingle (float x) { return (float) std::sin ((double) x); }
 inline float powSingle (float x, float y) { return (float) std::pow ((double) x, (double) y); }
 
 inline float rateFromNormalised (float x) { return powSingle (x, 5.0f) * (10000.0f - 0.1f) + 0.1f; }
+// The host's 0..1 value for a rate in hertz, as a host that knows the rate's
+// curve (exponent 5 over 0.1 to 10000 Hz) works it out.
+inline float normalisedFromRate (float hz) { return powSingle ((hz - 0.1f) / (10000.0f - 0.1f), 0.2f); }
 inline float linearFromNormalised (float x, float start, float end) { return (end - start) * x + start; }
 
 // The documented LFO shapes and dry/wet mix, one value at a time: the

@@ -1,8 +1,12 @@
 #include "LeadFinder.h"
 
+#include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -19,6 +23,32 @@ juce::AudioBuffer<float> chord (int frames)
 LeadFinder::Settings settings (float rate, float depth, float shape = 0.0f)
 {
     return { 48000.0, { { "rate", rate }, { "depth", depth }, { "shape", shape } } };
+}
+
+// What a host gives after running the plug-in on lead frames of silence, in
+// blocks of 512, its output from the input's first frame on: rendered by the
+// reference vibrato, which shares no code with the plug-in or the finder.
+juce::AudioBuffer<float> hostOutput (const juce::AudioBuffer<float>& input, const LeadFinder::Settings& s, int lead)
+{
+    reference::Parameters p;
+    p.rate = reference::rateFromNormalised (reference::normalisedFromRate (s.parameterValues.at ("rate")));
+    p.depth = s.parameterValues.at ("depth");
+    p.shape = s.parameterValues.at ("shape");
+
+    const int total = lead + input.getNumSamples();
+    std::vector<float> left ((size_t) total, 0.0f), right ((size_t) total, 0.0f);
+    std::copy_n (input.getReadPointer (0), input.getNumSamples(), left.begin() + lead);
+    std::copy_n (input.getReadPointer (1), input.getNumSamples(), right.begin() + lead);
+
+    reference::Vibrato vibrato;
+    vibrato.prepare (s.sampleRate);
+    for (int start = 0; start < total; start += 512)
+        vibrato.process (left.data() + start, right.data() + start, std::min (512, total - start), p);
+
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+    output.copyFrom (0, 0, left.data() + lead, input.getNumSamples());
+    output.copyFrom (1, 0, right.data() + lead, input.getNumSamples());
+    return output;
 }
 } // namespace
 
@@ -45,7 +75,7 @@ TEST (LeadFinder, FindsTheLeadAHostRan)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.lead);
-        const auto host = LeadFinder::renderBehind (input, c.settings, c.lead);
+        const auto host = hostOutput (input, c.settings, c.lead);
         EXPECT_EQ (LeadFinder::find (host, input, c.settings, c.lead + 5000), c.lead);
     }
 }
@@ -62,7 +92,7 @@ TEST (LeadFinder, AcceptsOnlyTheExactOutput)
     for (const int frame : { 2500, 15000 })
     {
         SCOPED_TRACE (frame);
-        auto nudged = LeadFinder::renderBehind (input, at5Hz, 9000);
+        auto nudged = hostOutput (input, at5Hz, 9000);
         nudged.setSample (1, frame, std::nextafter (nudged.getSample (1, frame), 1.0f));
         std::optional<LeadFinder::NearMiss> nearMiss;
         EXPECT_EQ (LeadFinder::find (nudged, input, at5Hz, 12000, &nearMiss), std::nullopt);
@@ -71,7 +101,7 @@ TEST (LeadFinder, AcceptsOnlyTheExactOutput)
         EXPECT_EQ (nearMiss->firstDifferentFrame, frame);
     }
 
-    const auto at6Hz = LeadFinder::renderBehind (input, settings (6.0f, 50.0f), 9000);
+    const auto at6Hz = hostOutput (input, settings (6.0f, 50.0f), 9000);
     std::optional<LeadFinder::NearMiss> nearMiss;
     EXPECT_EQ (LeadFinder::find (at6Hz, input, at5Hz, 12000, &nearMiss), std::nullopt);
     EXPECT_FALSE (nearMiss.has_value());
