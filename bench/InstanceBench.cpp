@@ -8,8 +8,9 @@
 // first instance of the process is timed on its own: it pays for loading the
 // framework's shared state, which later instances reuse.
 
-#include "host/vst3/Vst3Instance.h"
-#include "host/vst3/Vst3ProcessLoop.h"
+#include "host/vst3/BuiltModule.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "tools/vst3host/Vst3ProcessLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,7 +63,7 @@ struct Active
 Active createAndActivate (double sampleRate)
 {
     Active a;
-    a.instance = std::make_unique<Vst3Instance>();
+    a.instance = std::make_unique<Vst3Instance> (builtModule());
     a.loop = std::make_unique<Vst3ProcessLoop> (*a.instance, Steinberg::Vst::kRealtime, blockSize, sampleRate);
     if (! a.loop->isReady())
     {

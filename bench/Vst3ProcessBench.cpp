@@ -4,9 +4,10 @@
 //
 //   VeltranoHostBench
 
-#include "host/vst3/HostParameterChanges.h"
-#include "host/vst3/Vst3Instance.h"
-#include "host/vst3/Vst3ProcessLoop.h"
+#include "host/vst3/BuiltModule.h"
+#include "tools/vst3host/HostParameterChanges.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "tools/vst3host/Vst3ProcessLoop.h"
 
 #include "bench/AllRampingValues.h"
 
@@ -32,7 +33,7 @@ double normalisedRate (double hz)
 void processBench (benchmark::State& state, double rateHz, double depth, bool rampEveryBlock)
 {
     const auto block = (int32) state.range (0);
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     Vst3ProcessLoop loop (instance, kRealtime, block, 48000.0);
 
     std::minstd_rand random (1);

@@ -68,16 +68,6 @@ std::u16string toUtf16 (const std::string& ascii)
     return std::u16string (ascii.begin(), ascii.end());
 }
 
-std::string toAscii (const Vst::TChar* text)
-{
-    std::string result;
-
-    for (; *text != 0; ++text)
-        result += *text < 0x80 ? (char) *text : '?';
-
-    return result;
-}
-
 void require (bool condition, const std::string& what)
 {
     if (! condition)
@@ -120,7 +110,7 @@ public:
         {
             Vst::ParameterInfo info {};
             controller.getParameterInfo (i, info);
-            idsByTitle[toAscii (info.title)] = info.id;
+            idsByTitle[toUtf8 (info.title)] = info.id;
         }
     }
 

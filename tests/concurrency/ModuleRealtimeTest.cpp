@@ -7,9 +7,10 @@
 // carry no change take no lock at all.
 #include "RealtimeWatch.h"
 
-#include "host/vst3/HostParameterChanges.h"
-#include "host/vst3/Vst3Instance.h"
-#include "host/vst3/Vst3ProcessLoop.h"
+#include "host/vst3/BuiltModule.h"
+#include "tools/vst3host/HostParameterChanges.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "tools/vst3host/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ std::array<HostParameterChanges, 4> changeCycle()
 
 TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto cycle = changeCycle();
 
     for (const auto mode : { kRealtime, kOffline })

@@ -2,8 +2,8 @@
 // over a project file from anyone, and checks what the host relies on after:
 // the module loaded through its exports and driven only through VST3
 // interfaces, exactly as a host drives it.
-#include "host/vst3/Vst3Instance.h"
-#include "host/vst3/Vst3Module.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "host/vst3/BuiltModule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +30,7 @@ bool contains (const uint8_t* data, size_t size, const char* text)
 
 struct Harness
 {
-    Vst3Instance instance;
+    Vst3Instance instance { builtModule() };
     Bytes defaults = instance.saveState();
 };
 
@@ -40,8 +40,8 @@ Harness* harness = nullptr;
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Load the module before fuzzing starts, so its coverage counts too.
-    if (Vst3Module::shared().factory() == nullptr)
-        fail (Vst3Module::shared().error().c_str());
+    if (builtModule().factory() == nullptr)
+        fail (builtModule().error().c_str());
     harness = new Harness();
     // The instance must be gone before the module is unloaded at exit (the
     // module's static outlives this handler, registered after it was made).

@@ -1,4 +1,5 @@
-#include "Vst3Instance.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -11,7 +12,7 @@ using namespace Steinberg::Vst;
 
 TEST (Component, HasOneStereoMainBusEachWayAndNoEventBuses)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto& component = instance.component();
 
     EXPECT_EQ (component.getBusCount (kAudio, kInput), 1);
@@ -65,7 +66,7 @@ TEST (Component, AcceptsOnlyTwoChannelsInAndOutAndKeepsItsLayoutOtherwise)
     for (const auto& request : requests)
     {
         SCOPED_TRACE (::testing::Message() << std::hex << request.in << " -> " << request.out);
-        Vst3Instance instance;
+        Vst3Instance instance (builtModule());
         auto in = request.in;
         auto out = request.out;
         EXPECT_EQ (instance.processor().setBusArrangements (&in, 1, &out, 1), request.answer);
@@ -80,7 +81,7 @@ TEST (Component, AcceptsOnlyTwoChannelsInAndOutAndKeepsItsLayoutOtherwise)
 
 TEST (Component, Processes32BitSamplesOnlyWithoutLatencyOrTail)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto& processor = instance.processor();
 
     EXPECT_EQ (processor.canProcessSampleSize (kSample32), kResultTrue);
@@ -94,7 +95,7 @@ TEST (Component, Processes32BitSamplesOnlyWithoutLatencyOrTail)
 
 TEST (Component, ComponentAndControllerShowOneRootUnitAndOneProgram)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     IUnitInfo* controllerUnits = nullptr;
     ASSERT_EQ (instance.controller().queryInterface (IUnitInfo::iid, reinterpret_cast<void**> (&controllerUnits)), kResultOk);
 
@@ -129,7 +130,7 @@ TEST (Component, ComponentAndControllerShowOneRootUnitAndOneProgram)
 
 TEST (Component, ComponentAndControllerAnswerTheInterfacesHostsAskFor)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     const auto answers = [] (FUnknown& object, const TUID iid) {
         FUnknown* result = nullptr;
 

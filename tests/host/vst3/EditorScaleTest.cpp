@@ -3,7 +3,8 @@
 // resolution. The view is embedded in a real X window and read back.
 #if ! defined(_WIN32)
 
-#include "Vst3Instance.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -261,7 +262,7 @@ struct ScaledView
 ScaledView showAtScale (float scale)
 {
     ScaledView result;
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto* view = instance.controller().createView ("editor");
     EXPECT_NE (view, nullptr);
     if (view == nullptr)

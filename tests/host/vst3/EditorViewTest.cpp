@@ -1,5 +1,5 @@
-#include "Vst3Instance.h"
-#include "Vst3Module.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "BuiltModule.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -11,7 +11,7 @@ using namespace Steinberg;
 
 TEST (EditorView, UnconnectedControllerGivesNoView)
 {
-    auto* factory = Vst3Module::shared().factory();
+    auto* factory = builtModule().factory();
     ASSERT_NE (factory, nullptr);
 
     PClassInfo controllerClass {};
@@ -37,7 +37,7 @@ TEST (EditorView, OnlyTheExactNameEditorGivesAView)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
 
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     EXPECT_EQ (instance.controller().createView ("Editor"), nullptr);
     EXPECT_EQ (instance.controller().createView ("EDITOR"), nullptr);
     EXPECT_EQ (instance.controller().createView (nullptr), nullptr);

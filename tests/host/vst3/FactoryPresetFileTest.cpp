@@ -6,8 +6,8 @@
 // the environment points the suite at another folder (an installed one, say).
 // A build that generated none (the Windows one) skips unless pointed at some.
 
-#include "Vst3Instance.h"
-#include "Vst3Module.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "BuiltModule.h"
 
 #include "processor/FactoryPresets.h"
 
@@ -53,7 +53,7 @@ Bytes presetBytes (const FactoryPreset& preset)
 FUID componentClassId()
 {
     PClassInfo info;
-    Vst3Module::shared().factory()->getClassInfo (0, &info);
+    builtModule().factory()->getClassInfo (0, &info);
     return FUID::fromTUID (info.cid);
 }
 
@@ -121,7 +121,7 @@ protected:
         if (presetsFolder().empty())
             GTEST_SKIP() << "no generated presets in this build; set VELTRANO_VST3_PRESETS";
 
-        ASSERT_NE (Vst3Module::shared().factory(), nullptr) << Vst3Module::shared().error();
+        ASSERT_NE (builtModule().factory(), nullptr) << builtModule().error();
     }
 };
 } // namespace
@@ -134,7 +134,7 @@ TEST_F (FactoryPresetFiles, EveryPresetLoadsWithExactlyItsTableValues)
         const auto file = presetBytes (preset);
         ASSERT_FALSE (file.empty()) << "missing " << presetsFolder() << "/" << preset.name << ".vstpreset";
 
-        Vst3Instance instance;
+        Vst3Instance instance (builtModule());
         moveAway (instance);
         ASSERT_TRUE (loadPreset (instance, file));
 
@@ -175,7 +175,7 @@ TEST_F (FactoryPresetFiles, AFileMadeForAnotherClassIsRefusedAndChangesNothing)
     auto foreign = file;
     foreign[8] = foreign[8] == '0' ? '1' : '0';
 
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     moveAway (instance);
     const auto before = instance.saveState();
 

@@ -1,5 +1,5 @@
-#include "Vst3Instance.h"
-#include "Vst3Module.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "BuiltModule.h"
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -68,9 +68,9 @@ void expectClassId (const TUID id, const ExpectedClass& expected)
 
 IPluginFactory& factory()
 {
-    auto* f = Vst3Module::shared().factory();
+    auto* f = builtModule().factory();
     if (f == nullptr)
-        throw std::runtime_error ("module not loaded: " + Vst3Module::shared().error());
+        throw std::runtime_error ("module not loaded: " + builtModule().error());
     return *f;
 }
 
@@ -85,8 +85,8 @@ Interface* queryFactory()
 
 TEST (Factory, ModuleLoadsFromTheBundleAndExportsTheFactory)
 {
-    ASSERT_NE (Vst3Module::shared().factory(), nullptr) << Vst3Module::shared().error();
-    EXPECT_NE (Vst3Module::path().find ("/Veltrano.vst3/Contents/"), std::string::npos);
+    ASSERT_NE (builtModule().factory(), nullptr) << builtModule().error();
+    EXPECT_NE (builtModulePath().find ("/Veltrano.vst3/Contents/"), std::string::npos);
 }
 
 TEST (Factory, ReportsVendorWithEmptyUrlAndEmailAsUnicode)
@@ -151,7 +151,7 @@ TEST (Factory, ListsTheComponentThenTheControllerWithTheirIdsAndFields)
 
 TEST (Factory, ComponentNamesTheControllerAndAnswersThePrivateProcessorInterface)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
 
     TUID controllerId {};
     ASSERT_EQ (instance.component().getControllerClassId (controllerId), kResultOk);

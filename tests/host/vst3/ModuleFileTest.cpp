@@ -3,7 +3,7 @@
 // Windows build has these.
 #if defined(_WIN32)
 
-#include "Vst3Module.h"
+#include "BuiltModule.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 {
 std::wstring modulePath()
 {
-    const auto path = Vst3Module::path();
+    const auto path = builtModulePath();
     return std::wstring (path.begin(), path.end());
 }
 
@@ -67,7 +67,7 @@ std::string narrow (const std::wstring& text)
 
 TEST (ModuleFile, EntryPointsHaveTheirFixedOrdinals)
 {
-    ASSERT_NE (Vst3Module::shared().factory(), nullptr) << Vst3Module::shared().error();
+    ASSERT_NE (builtModule().factory(), nullptr) << builtModule().error();
     auto* module = GetModuleHandleW (modulePath().c_str());
     ASSERT_NE (module, nullptr);
 

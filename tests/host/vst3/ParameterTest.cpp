@@ -1,4 +1,5 @@
-#include "Vst3Instance.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/Vst3Instance.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ const ExpectedParameter expectedParameters[] = {
 
 TEST (Parameters, ControllerListsSixParametersWithTheirIdsTitlesStepsFlagsAndDefaults)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto& controller = instance.controller();
     ASSERT_EQ (controller.getParameterCount(), 6);
 
@@ -54,7 +55,7 @@ TEST (Parameters, ControllerListsSixParametersWithTheirIdsTitlesStepsFlagsAndDef
 
 TEST (Parameters, PlainAndNormalisedValuesAreTheSameNumber)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
 
     for (const auto& parameter : expectedParameters)
         for (double value : { 0.0, 0.25, 0.5, 1.0 })
@@ -66,7 +67,7 @@ TEST (Parameters, PlainAndNormalisedValuesAreTheSameNumber)
 
 TEST (Parameters, ValueTextsComeFromTheParametersOwnConversions)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto text = [&] (Vst::ParamID id, double value) {
         Vst::String128 result {};
         instance.controller().getParamStringByValue (id, value, result);

@@ -1,6 +1,7 @@
-#include "HostParameterChanges.h"
-#include "Vst3Instance.h"
-#include "Vst3ProcessLoop.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/HostParameterChanges.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "tools/vst3host/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST (Processing, BypassedBlocksLeaveTheInputUnchanged)
     for (double bypass : { 1.0, 0.0 })
     {
         SCOPED_TRACE (bypass);
-        Vst3Instance instance;
+        Vst3Instance instance (builtModule());
         // Full volume and depth, so that a block that is not bypassed shows.
         HostParameterChanges changes;
         changes.add (bypassId, bypass);

@@ -10,8 +10,9 @@
 //
 // Usage: Vst3ScenarioDump <output file>
 
-#include "HostParameterChanges.h"
-#include "Vst3Instance.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/HostParameterChanges.h"
+#include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
@@ -156,7 +157,7 @@ void runSession (Report& report, const Session& session)
 {
     report.line ("session " + std::to_string ((int) session.sampleRate) + " Hz, blocks of " + std::to_string (session.blockSize));
 
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     auto& component = instance.component();
     auto& processor = instance.processor();
 
@@ -218,7 +219,7 @@ void runSession (Report& report, const Session& session)
     writeValueTexts (report, instance);
 
     // The saved state restored into a fresh instance must read back the same.
-    Vst3Instance restored;
+    Vst3Instance restored (builtModule());
     report.line ("restore answer " + std::to_string (restored.loadState (saved)));
     report.state ("restored", restored.saveState());
 }

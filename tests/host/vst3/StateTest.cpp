@@ -1,4 +1,5 @@
-#include "Vst3Instance.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/Vst3Instance.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -219,7 +220,7 @@ std::vector<CraftedState> craftedStates()
 
 TEST (State, FreshInstanceSavesTheDefaultDocumentFollowedByTheBypassTrailer)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     const auto expected = block (document (freshChildren)) + trailer (0x03);
     const auto saved = instance.saveState();
 
@@ -230,7 +231,7 @@ TEST (State, FreshInstanceSavesTheDefaultDocumentFollowedByTheBypassTrailer)
 
 TEST (State, SavingTwiceAndLoadingThenSavingGiveIdenticalBytes)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     const auto first = instance.saveState();
     EXPECT_EQ (instance.saveState(), first);
 
@@ -247,7 +248,7 @@ TEST (State, SavingTwiceAndLoadingThenSavingGiveIdenticalBytes)
 
     for (const auto* saved : { &first, &edited })
     {
-        Vst3Instance other;
+        Vst3Instance other (builtModule());
         EXPECT_EQ (other.loadState (*saved), kResultTrue);
         EXPECT_EQ (other.saveState(), *saved);
     }
@@ -258,7 +259,7 @@ TEST (State, CraftedStatesFollowTheAcceptanceRules)
     for (const auto& crafted : craftedStates())
     {
         SCOPED_TRACE (crafted.name);
-        Vst3Instance instance;
+        Vst3Instance instance (builtModule());
         setStartingState (instance, crafted.startBypassed);
         ASSERT_EQ (instance.normalised (bypassId), crafted.startBypassed ? 1.0 : 0.0);
         const auto before = instance.saveState();
@@ -279,12 +280,12 @@ TEST (State, CraftedStatesFollowTheAcceptanceRules)
 
 TEST (State, MissingParameterValueSurvivesASecondLoad)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     setStartingState (instance, false);
     instance.loadState (block (document (param ("depth", "25.0"))));
     const auto saved = instance.saveState();
 
-    Vst3Instance other;
+    Vst3Instance other (builtModule());
     other.loadState (saved);
     EXPECT_NEAR (other.normalised (volumeId), 0.75, 1e-6);
     EXPECT_NEAR (other.normalised (depthId), 0.25, 1e-6);
@@ -293,7 +294,7 @@ TEST (State, MissingParameterValueSurvivesASecondLoad)
 
 TEST (State, StreamsThatCannotBeReadAreRefused)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     EXPECT_EQ (instance.component().getState (nullptr), kInvalidArgument);
     EXPECT_EQ (instance.component().setState (nullptr), kInvalidArgument);
 
@@ -303,7 +304,7 @@ TEST (State, StreamsThatCannotBeReadAreRefused)
 
 TEST (State, ControllerKeepsNoStateOfItsOwn)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     MemoryStream stream;
     EXPECT_EQ (instance.controller().getState (&stream), kNotImplemented);
     EXPECT_EQ (stream.getSize(), 0);

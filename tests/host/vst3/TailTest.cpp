@@ -1,6 +1,7 @@
-#include "HostParameterChanges.h"
-#include "Vst3Instance.h"
-#include "Vst3ProcessLoop.h"
+#include "BuiltModule.h"
+#include "tools/vst3host/HostParameterChanges.h"
+#include "tools/vst3host/Vst3Instance.h"
+#include "tools/vst3host/Vst3ProcessLoop.h"
 
 #include "tests/support/ReferenceVibrato.h"
 
@@ -65,7 +66,7 @@ int64_t lfoPeakFrom (int64_t from, double rateNormalised)
 class HostTail : public ::testing::TestWithParam<HostTailCase>
 {
 protected:
-    Vst3Instance instance;
+    Vst3Instance instance { builtModule() };
     Vst3ProcessLoop loop { instance, kRealtime, blockSize, sampleRate };
     int64_t frame = 0;
     uint32_t noiseState = 1;
@@ -162,7 +163,7 @@ TEST (Tail, HostReadsFiveSecondsAndOneSampleAtTheDeepestSlowestSweep)
 {
     for (const auto& [depth, expected] : { std::pair { 0.0, 0u }, std::pair { 1.0, 240001u } })
     {
-        Vst3Instance instance;
+        Vst3Instance instance (builtModule());
         Vst3ProcessLoop loop (instance, kRealtime, blockSize, sampleRate);
         ASSERT_TRUE (loop.isReady());
         HostParameterChanges settings;
@@ -182,7 +183,7 @@ namespace
 // before the stop may come out after it.
 TEST (Tail, NothingFromBeforeAnAnnouncedStopComesOutAfterIt)
 {
-    Vst3Instance instance;
+    Vst3Instance instance (builtModule());
     Vst3ProcessLoop loop (instance, kRealtime, blockSize, sampleRate);
     ASSERT_TRUE (loop.isReady());
 

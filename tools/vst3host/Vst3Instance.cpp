@@ -1,7 +1,5 @@
 #include "Vst3Instance.h"
 
-#include "Vst3Module.h"
-
 #include "public.sdk/source/common/memorystream.h"
 
 #include <stdexcept>
@@ -30,7 +28,7 @@ void release (Interface*& object)
     object = nullptr;
 }
 
-void require (bool condition, const char* what)
+void require (bool condition, const std::string& what)
 {
     if (! condition)
         throw std::runtime_error (what);
@@ -43,10 +41,10 @@ Bytes streamBytes (MemoryStream& stream)
 }
 } // namespace
 
-Vst3Instance::Vst3Instance()
+Vst3Instance::Vst3Instance (const Vst3Module& module)
 {
-    auto* factory = Vst3Module::shared().factory();
-    require (factory != nullptr, "the plug-in module did not load");
+    auto* factory = module.factory();
+    require (factory != nullptr, "the plug-in module did not load: " + module.error());
 
     PClassInfo componentInfo;
     require (factory->getClassInfo (0, &componentInfo) == kResultOk, "no class 0");
@@ -137,16 +135,10 @@ std::string Vst3Instance::valueText (Vst::ParamID id) const
 
 std::string toUtf8 (const Vst::TChar* text)
 {
-    // Every name and value text of this plug-in is ASCII.
     std::string result;
 
     for (; *text != 0; ++text)
         result += *text < 0x80 ? (char) *text : '?';
 
     return result;
-}
-
-Bytes fromString (const std::string& text)
-{
-    return Bytes (text.begin(), text.end());
 }

@@ -1,7 +1,5 @@
 #include "Vst3Module.h"
 
-#include <cstdlib>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -46,17 +44,27 @@ void* symbol (void* module, const char* name)
     return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (module), name));
 }
 
-void enterModule (void* module)
+bool enterModule (void* module, std::string& error)
 {
-    if (auto init = reinterpret_cast<InitDllProc> (symbol (module, "InitDll")))
-        init();
+    auto init = reinterpret_cast<InitDllProc> (symbol (module, "InitDll"));
+
+    if (init != nullptr && ! init())
+    {
+        error = "InitDll failed";
+        return false;
+    }
+
+    return true;
 }
 
 void leaveModule (void* module)
 {
     if (auto exit = reinterpret_cast<ExitDllProc> (symbol (module, "ExitDll")))
         exit();
+}
 
+void closeModule (void* module)
+{
     FreeLibrary (static_cast<HMODULE> (module));
 }
 #else
@@ -82,17 +90,27 @@ void* symbol (void* module, const char* name)
     return dlsym (module, name);
 }
 
-void enterModule (void* module)
+bool enterModule (void* module, std::string& error)
 {
-    if (auto entry = reinterpret_cast<ModuleEntryProc> (symbol (module, "ModuleEntry")))
-        entry (module);
+    auto entry = reinterpret_cast<ModuleEntryProc> (symbol (module, "ModuleEntry"));
+
+    if (entry != nullptr && ! entry (module))
+    {
+        error = "ModuleEntry failed";
+        return false;
+    }
+
+    return true;
 }
 
 void leaveModule (void* module)
 {
     if (auto exit = reinterpret_cast<ModuleExitProc> (symbol (module, "ModuleExit")))
         exit();
+}
 
+void closeModule (void* module)
+{
     dlclose (module);
 }
 #endif
@@ -105,12 +123,19 @@ Vst3Module::Vst3Module (const std::string& modulePath)
     if (handle == nullptr)
         return;
 
-    enterModule (handle);
+    // A module whose entry function refused must not be asked for anything,
+    // nor told to exit.
+    entered = enterModule (handle, loadError);
 
-    if (auto getFactory = reinterpret_cast<GetFactoryProc> (symbol (handle, "GetPluginFactory")))
-        pluginFactory = getFactory();
-    else
+    if (! entered)
+        return;
+
+    auto getFactory = reinterpret_cast<GetFactoryProc> (symbol (handle, "GetPluginFactory"));
+
+    if (getFactory == nullptr)
         loadError = "GetPluginFactory is not exported";
+    else if ((pluginFactory = getFactory()) == nullptr)
+        loadError = "GetPluginFactory returned no factory";
 }
 
 Vst3Module::~Vst3Module()
@@ -118,20 +143,9 @@ Vst3Module::~Vst3Module()
     if (pluginFactory != nullptr)
         pluginFactory->release();
 
-    if (handle != nullptr)
+    if (entered)
         leaveModule (handle);
-}
 
-Vst3Module& Vst3Module::shared()
-{
-    static Vst3Module module (path());
-    return module;
-}
-
-std::string Vst3Module::path()
-{
-    if (const char* fromEnvironment = std::getenv ("VELTRANO_VST3_MODULE"))
-        return fromEnvironment;
-
-    return VELTRANO_VST3_MODULE;
+    if (handle != nullptr)
+        closeModule (handle);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vst3Module.h"
+
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -16,10 +18,12 @@ using Bytes = std::vector<std::uint8_t>;
 // One plug-in instance set up as a host sets it up: the processor component
 // and the edit controller created from the factory, both initialised and
 // connected to each other, and the controller given the component's state.
+// Throws std::runtime_error saying which step failed. The module must outlive
+// the instance.
 class Vst3Instance
 {
 public:
-    Vst3Instance();
+    explicit Vst3Instance (const Vst3Module& module);
     ~Vst3Instance();
 
     Vst3Instance (const Vst3Instance&) = delete;
@@ -54,6 +58,6 @@ private:
     Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
 };
 
-// Host-side helpers shared by the suites.
+// A VST3 name or value text as UTF-8; every text of this plug-in is ASCII,
+// anything else shows as '?'.
 std::string toUtf8 (const Steinberg::Vst::TChar* text);
-Bytes fromString (const std::string& text);

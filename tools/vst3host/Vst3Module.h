@@ -6,7 +6,8 @@
 
 // The plug-in binary, opened the way a VST3 host opens it: load the module
 // inside the bundle (dlopen on Linux, LoadLibraryW on Windows), call its entry
-// function and ask GetPluginFactory for the factory.
+// function and ask GetPluginFactory for the factory. Which module to open is
+// the caller's to say.
 class Vst3Module
 {
 public:
@@ -20,16 +21,9 @@ public:
     Steinberg::IPluginFactory* factory() const noexcept { return pluginFactory; }
     const std::string& error() const noexcept { return loadError; }
 
-    // Every test shares one loaded module, as a host keeps it for a session.
-    static Vst3Module& shared();
-
-    // The module file the suite loads: the one this build made, unless
-    // VELTRANO_VST3_MODULE in the environment names another (an installed
-    // copy, say).
-    static std::string path();
-
 private:
     void* handle = nullptr;
+    bool entered = false;
     Steinberg::IPluginFactory* pluginFactory = nullptr;
     std::string loadError;
 };
