@@ -1,3 +1,4 @@
+#include "ProcessorFixture.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
@@ -10,16 +11,8 @@
 
 namespace
 {
-class FactoryPresetTable : public ::testing::Test
+class FactoryPresetTable : public ProcessorFixture
 {
-protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    VeltranoAudioProcessor processor;
-
-    juce::RangedAudioParameter& parameter (const char* id)
-    {
-        return *processor.getValueTreeState().getParameter (id);
-    }
 };
 
 struct Field

@@ -1,5 +1,6 @@
 // Hosts that call in unusual orders, with unusual sizes and rates, and audio
 // that is anything but well-behaved.
+#include "ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 
@@ -16,19 +17,11 @@ namespace
 // so the loudest possible output is the peak times the top of the volume range.
 const float topGain = juce::Decibels::decibelsToGain (12.0f);
 
-class HostileHost : public ::testing::Test
+class HostileHost : public ProcessorFixture
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    VeltranoAudioProcessor processor;
     juce::MidiBuffer midi;
     juce::Random random { 2024 };
-
-    void setPlain (const char* id, float value)
-    {
-        auto* p = processor.getValueTreeState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
 
     void automateEveryParameter()
     {

@@ -1,3 +1,4 @@
+#include "ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/ValueMappings.h"
@@ -11,16 +12,8 @@
 namespace
 {
 // Parameters as the host sees them: through the processor's parameter list.
-class ParameterSet : public ::testing::Test
+class ParameterSet : public ProcessorFixture
 {
-protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    VeltranoAudioProcessor processor;
-
-    juce::RangedAudioParameter& parameter (const char* id)
-    {
-        return *processor.getValueTreeState().getParameter (id);
-    }
 };
 
 TEST_F (ParameterSet, HostListsFiveParametersInOrderWithNamesAndDefaults)

@@ -1,3 +1,4 @@
+#include "ProcessorFixture.h"
 #include "processor/EngineFunctions.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
@@ -21,18 +22,9 @@ float longestDelay (float depthPercent, float rateHz, float fs)
     return depthPercent * 0.01f * (0.1f / rateHz) * 5000.0f * 0.001f * 1.0f * fs;
 }
 
-class Tail : public ::testing::Test
+class Tail : public ProcessorFixture
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    VeltranoAudioProcessor processor;
-
-    void setPlain (const char* id, float value)
-    {
-        auto* p = processor.getValueTreeState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
     void prepare (double rate)
     {
         processor.setPlayConfigDetails (2, 2, rate, 512);

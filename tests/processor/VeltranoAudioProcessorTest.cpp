@@ -1,3 +1,4 @@
+#include "ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 
@@ -8,23 +9,8 @@
 
 namespace
 {
-class ProcessorShell : public ::testing::Test
+class ProcessorShell : public ProcessorFixture
 {
-protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    VeltranoAudioProcessor processor;
-
-    void setPlain (const char* id, float value)
-    {
-        auto* p = processor.getValueTreeState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    // As a host automates: the parameter's 0..1 value.
-    void setNormalised (const char* id, float value)
-    {
-        processor.getValueTreeState().getParameter (id)->setValueNotifyingHost (value);
-    }
 };
 
 TEST_F (ProcessorShell, AnswersTheHostsQuestions)
