@@ -15,17 +15,11 @@
 # build/bench/VeltranoInstanceBench.
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-bundle="${1:-$here/../build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2}"
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh" time
+bundle="${1:-$default_bundle}"
 instances="${2:-16}"
 instance_bench="${3:-$here/../build/bench/VeltranoInstanceBench}"
-rate=48000
 repetitions=3
-
-"$here/../scripts/install-deps.sh" ffmpeg tap-plugins time
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 echo "== VST3 through the module (VeltranoInstanceBench, $instances instances per rate)"
 if [ -x "$instance_bench" ]; then

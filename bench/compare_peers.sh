@@ -19,19 +19,13 @@
 # stands in for the LV2 row in the ratios when the host cannot load the bundle.
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-bundle="${1:-$here/../build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2}"
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+bundle="${1:-$default_bundle}"
 repetitions="${2:-3}"
 bench_program="${3:-$here/../build/bench/VeltranoBench}"
 seconds=300
 short_seconds=30
-rate=48000
 chain_length="${VELTRANO_PEER_CHAIN:-4}"
-
-"$here/../scripts/install-deps.sh" ffmpeg tap-plugins
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 input="$work/noise.wav"
 short_input="$work/noise-short.wav"
 
