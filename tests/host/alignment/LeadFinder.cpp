@@ -112,11 +112,6 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
     return frames;
 }
 
-bool sameFrames (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames)
-{
-    return firstDifference (a, b, frames) == frames;
-}
-
 juce::AudioBuffer<float> firstFrames (const juce::AudioBuffer<float>& audio, int frames)
 {
     juce::AudioBuffer<float> result (2, frames);
