@@ -23,8 +23,6 @@
 
 namespace
 {
-using Schedule = std::function<reference::Parameters (size_t blockIndex)>;
-
 struct SpeedPathCase
 {
     const char* name;
@@ -78,14 +76,6 @@ const SpeedPathCase cases[] = {
 };
 // clang-format on
 
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
-            return (long) i;
-    return -1;
-}
-
 // Each case runs with the eight-frame kernels, where this CPU has them, and
 // without.
 class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>>
@@ -103,32 +93,14 @@ TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
     for (int n : c.blocks)
         total += (size_t) n;
 
-    std::vector<float> engineLeft = testsignals::noise (total, 7);
-    std::vector<float> engineRight = testsignals::noise (total, 8);
-    auto referenceLeft = engineLeft;
-    auto referenceRight = engineRight;
+    SideBySide pair (c.sampleRate, 1000000, wide);
+    ASSERT_EQ (pair.engine->usesWideFrames(), wide);
+    auto viaEngine = Stereo::noise (total, 7);
+    auto viaReference = viaEngine;
+    pair.run (viaEngine, viaReference, c.blocks, c.schedule);
 
-    auto engine = std::make_unique<VibratoEngine> (0.1f, wide);
-    ASSERT_EQ (engine->usesWideFrames(), wide);
-    auto ref = std::make_unique<reference::Vibrato>();
-    engine->prepare (c.sampleRate);
-    ref->prepare (c.sampleRate);
-
-    size_t pos = 0;
-    for (size_t b = 0; b < c.blocks.size(); ++b)
-    {
-        const auto p = c.schedule (b);
-        const int n = c.blocks[b];
-        engine->process (engineLeft.data() + pos, engineRight.data() + pos, n, toEngine (p));
-        ref->process (referenceLeft.data() + pos, referenceRight.data() + pos, n, p);
-        pos += (size_t) n;
-
-        ASSERT_EQ (engine->getLfoPhase(), ref->getPhase()) << "after block " << b;
-    }
-
-    ASSERT_FALSE (ref->leftTheRing());
-    EXPECT_EQ (firstDifference (engineLeft, referenceLeft), -1) << "left channel";
-    EXPECT_EQ (firstDifference (engineRight, referenceRight), -1) << "right channel";
+    EXPECT_EQ (pair.firstPhaseDifference, -1) << "the LFO phases parted after this block";
+    expectBitExact (viaEngine, viaReference);
 }
 
 INSTANTIATE_TEST_SUITE_P (Switches, EngineSpeedPaths,
