@@ -71,7 +71,12 @@ void reset() noexcept
 } // namespace RealtimeWatch
 
 #if VELTRANO_UNDER_SANITIZER
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+
+// Every sanitizer runtime (clang's and GCC's) has it, though GCC ships no
+// header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, size_t),
+                                                          void (*onRelease) (const volatile void*));
 
 namespace
 {
