@@ -4,6 +4,7 @@
 #if ! defined(_WIN32)
 
 #include "BuiltModule.h"
+#include "EditorCapture.h"
 #include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -12,7 +13,6 @@
 
 // GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // The host defines this interface's ID itself, as the SDK's own host
@@ -43,14 +44,6 @@ using namespace Steinberg;
 namespace
 {
 constexpr int editorWidth = 335, editorHeight = 115;
-
-struct Capture
-{
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels; // 0xRRGGBB
-
-    std::uint32_t at (int x, int y) const { return pixels[(std::size_t) (y * width + x)]; }
-};
 
 int ignoreXError (Display*, XErrorEvent*)
 {
@@ -222,35 +215,6 @@ private:
     Window window = 0;
 };
 
-void writePng (const Capture& capture, const char* path)
-{
-    auto* file = std::fopen (path, "wb");
-    ASSERT_NE (file, nullptr) << path;
-    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    auto* info = png_create_info_struct (png);
-    png_init_io (png, file);
-    png_set_IHDR (png, info, (png_uint_32) capture.width, (png_uint_32) capture.height, 8, PNG_COLOR_TYPE_RGB,
-                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info (png, info);
-
-    std::vector<png_byte> row ((std::size_t) capture.width * 3);
-    for (int y = 0; y < capture.height; ++y)
-    {
-        for (int x = 0; x < capture.width; ++x)
-        {
-            const auto pixel = capture.at (x, y);
-            row[(std::size_t) x * 3] = (png_byte) (pixel >> 16);
-            row[(std::size_t) x * 3 + 1] = (png_byte) (pixel >> 8);
-            row[(std::size_t) x * 3 + 2] = (png_byte) pixel;
-        }
-        png_write_row (png, row.data());
-    }
-
-    png_write_end (png, info);
-    png_destroy_write_struct (&png, &info);
-    std::fclose (file);
-}
-
 // The editor view at the given content scale, embedded and drawn; the view's
 // size as it reported it, and what it drew.
 struct ScaledView
@@ -345,6 +309,14 @@ TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
 
         // The header's orange bar sits at (41, 53) of the 1x editor.
         EXPECT_EQ (shown.capture.at ((int) std::lround (41.5f * scale), (int) std::lround (53.5f * scale)), 0xe67300u);
+
+        // The pictures the Windows suite compares its own with
+        // (scripts/test-windows.sh).
+        if (const auto* folder = std::getenv ("VELTRANO_EDITOR_CAPTURES"))
+        {
+            const auto path = std::string (folder) + "/linux-" + scaleName (scale) + ".png";
+            EXPECT_TRUE (writePng (shown.capture, path)) << path;
+        }
     }
 }
 
@@ -365,7 +337,7 @@ TEST (EditorScale, TwiceTheScaleIsDrawnAtTwiceTheResolution)
     EXPECT_GT (mixedBlockShare (shown.capture), 0.02);
 
     if (const auto* path = std::getenv ("VELTRANO_EDITOR_2X_SCREENSHOT"))
-        writePng (shown.capture, path);
+        EXPECT_TRUE (writePng (shown.capture, path)) << path;
 }
 
 #endif

@@ -26,16 +26,15 @@ TEST (EditorView, UnconnectedControllerGivesNoView)
     controller->release();
 }
 
-// Building the editor needs a display: run under xvfb-run (the build adds such
-// a test where xvfb-run exists); without one this case skips itself.
+// Building the editor needs a display on Linux: run under xvfb-run (the build
+// adds such a test); without one this case skips itself. The Windows suite
+// runs under Wine on a virtual display.
 TEST (EditorView, OnlyTheExactNameEditorGivesAView)
 {
-#if defined(_WIN32)
-    // The Windows build's suite runs under Wine without a desktop.
-    GTEST_SKIP() << "no desktop for the editor under Wine";
-#endif
+#if ! defined(_WIN32)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+#endif
 
     Vst3Instance instance (builtModule());
     EXPECT_EQ (instance.controller().createView ("Editor"), nullptr);
@@ -44,8 +43,13 @@ TEST (EditorView, OnlyTheExactNameEditorGivesAView)
 
     auto* view = instance.controller().createView ("editor");
     ASSERT_NE (view, nullptr);
-    // The platform's own window type: X11 here, HWND on Windows.
+    // The platform's own window type: X11 on Linux, HWND on Windows.
+#if defined(_WIN32)
+    EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultFalse);
+#else
     EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
     EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultFalse);
+#endif
     view->release();
 }
