@@ -11,6 +11,15 @@ target_sources(Veltrano_VST3 PRIVATE
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/Veltrano.rc PROPERTIES
     OBJECT_DEPENDS ${VELTRANO_MANIFEST})
 
+# The Standalone program declares itself per-monitor DPI aware in its
+# manifest, so Windows never stretches its window; the framework then draws it
+# at the monitor's scale.
+set(VELTRANO_STANDALONE_MANIFEST ${veltrano_windows_dir}/VeltranoStandalone.manifest)
+configure_file(${veltrano_windows_dir}/VeltranoStandalone.rc.in ${CMAKE_CURRENT_BINARY_DIR}/VeltranoStandalone.rc @ONLY)
+target_sources(Veltrano_Standalone PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/VeltranoStandalone.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/VeltranoStandalone.rc PROPERTIES
+    OBJECT_DEPENDS ${VELTRANO_STANDALONE_MANIFEST})
+
 # Header shims in front of the system libraries' headers (see each header).
 target_include_directories(Veltrano BEFORE PRIVATE ${veltrano_windows_dir}/include)
 

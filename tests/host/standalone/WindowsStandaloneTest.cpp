@@ -1,0 +1,262 @@
+// The Windows Standalone program as a user starts it: under Wine on a
+// virtual display with no audio driver (scripts/test-windows.sh), it must open
+// its window with the editor in it, say that no audio device was found, and
+// quit cleanly when its window is closed. Its manifest declares it per-monitor
+// DPI aware, so Windows never stretches it: on a display set to 144 DPI
+// (VELTRANO_DISPLAY_SCALE=1.5) it draws itself half as large again.
+#include "../vst3/EditorCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int editorWidth = 335, editorHeight = 115;
+// The framework's notification bar above the editor: its height and colour
+// (lightgoldenrodyellow).
+constexpr int barHeight = 30;
+constexpr std::uint32_t barColour = 0xfafad2;
+
+// The display's scale the script set up: 1 at 96 DPI.
+double displayScale()
+{
+    const auto* scale = std::getenv ("VELTRANO_DISPLAY_SCALE");
+    return scale != nullptr ? std::atof (scale) : 1.0;
+}
+
+int scaled (double length)
+{
+    return (int) std::lround (length * displayScale());
+}
+
+const wchar_t* program()
+{
+    static const auto path = [] {
+        const std::string utf8 = VELTRANO_STANDALONE_EXE;
+        return std::wstring (utf8.begin(), utf8.end());
+    }();
+    return path.c_str();
+}
+
+std::string manifestOf (const wchar_t* path)
+{
+    auto* module = LoadLibraryExW (path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr)
+        return {};
+
+    std::string manifest;
+    if (auto* resource = FindResourceW (module, MAKEINTRESOURCEW (1), MAKEINTRESOURCEW (24))) // RT_MANIFEST
+        if (auto* loaded = LoadResource (module, resource))
+            manifest.assign (static_cast<const char*> (LockResource (loaded)), SizeofResource (module, resource));
+
+    FreeLibrary (module);
+    return manifest;
+}
+
+// The visible top-level window of a process with the given title.
+HWND windowOf (DWORD process, const wchar_t* title)
+{
+    struct Search
+    {
+        DWORD process;
+        const wchar_t* title;
+        HWND found;
+    } search { process, title, nullptr };
+
+    EnumWindows (
+        [] (HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*> (data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId (window, &owner);
+            wchar_t text[64] {};
+            GetWindowTextW (window, text, 64);
+
+            if (owner == s.process && IsWindowVisible (window) && std::wstring (text) == s.title)
+            {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM> (&search));
+
+    return search.found;
+}
+
+// The window's client area as the screen shows it.
+Capture clientArea (HWND window)
+{
+    Capture picture;
+    RECT client {};
+    GetClientRect (window, &client);
+    POINT origin { 0, 0 };
+    ClientToScreen (window, &origin);
+
+    const int width = client.right, height = client.bottom;
+    auto* screen = GetDC (nullptr);
+    auto* memory = CreateCompatibleDC (screen);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    void* bits = nullptr;
+    if (auto* bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0))
+    {
+        auto* previous = SelectObject (memory, bitmap);
+
+        if (BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY))
+        {
+            GdiFlush();
+            picture.width = width;
+            picture.height = height;
+            const auto* pixels = static_cast<const std::uint32_t*> (bits);
+            picture.pixels.assign (pixels, pixels + width * height);
+            for (auto& p : picture.pixels)
+                p &= 0xffffffu;
+        }
+
+        SelectObject (memory, previous);
+        DeleteObject (bitmap);
+    }
+
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+    return picture;
+}
+
+// The row where the notification bar starts, or -1: the first row whose
+// middle pixel has the bar's colour.
+int barTop (const Capture& picture)
+{
+    for (int y = 0; y < picture.height; ++y)
+        if (picture.at (picture.width / 4, y) == barColour)
+            return y;
+    return -1;
+}
+
+class RunningProgram
+{
+public:
+    RunningProgram()
+    {
+        STARTUPINFOW startup {};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"\"" + std::wstring (program()) + L"\"";
+        started = CreateProcessW (program(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) != 0;
+    }
+
+    ~RunningProgram()
+    {
+        if (! started)
+            return;
+
+        if (WaitForSingleObject (info.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess (info.hProcess, 1);
+
+        CloseHandle (info.hThread);
+        CloseHandle (info.hProcess);
+    }
+
+    bool started = false;
+    PROCESS_INFORMATION info {};
+};
+} // namespace
+
+TEST (WindowsStandalone, ManifestDeclaresPerMonitorDpiAwareness)
+{
+    const auto manifest = manifestOf (program());
+    ASSERT_FALSE (manifest.empty()) << "the program has no manifest";
+
+    EXPECT_NE (manifest.find ("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2"),
+               std::string::npos)
+        << manifest;
+    // Windows before 10 (1607) reads only this one.
+    EXPECT_NE (manifest.find (">true/pm</dpiAware>"), std::string::npos) << manifest;
+    EXPECT_NE (manifest.find ("requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\""), std::string::npos) << manifest;
+}
+
+TEST (WindowsStandalone, OpensSaysThereIsNoAudioDeviceAndQuitsWhenClosed)
+{
+    // This test measures the program's window in the display's own pixels.
+    using SetContext = BOOL (WINAPI*) (HANDLE);
+    if (auto* set = reinterpret_cast<SetContext> (
+            reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+        set (reinterpret_cast<HANDLE> (-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+
+    RunningProgram standalone;
+    ASSERT_TRUE (standalone.started) << "could not start the program";
+
+    // The window with the editor, painted: 60 s at most for a loaded machine.
+    HWND window = nullptr;
+    Capture shown;
+    int bar = -1;
+    std::uint32_t orange = 0;
+
+    for (int attempt = 0; attempt < 120; ++attempt)
+    {
+        ASSERT_EQ (WaitForSingleObject (standalone.info.hProcess, 500), (DWORD) WAIT_TIMEOUT)
+            << "the program ended before its window showed";
+
+        if (window == nullptr)
+            window = windowOf (standalone.info.dwProcessId, L"Veltrano");
+        if (window == nullptr)
+            continue;
+
+        shown = clientArea (window);
+        bar = barTop (shown);
+        if (bar >= 0 && bar + scaled (barHeight + 54) < shown.height)
+        {
+            orange = shown.at (scaled (41.5), bar + scaled (barHeight + 53.5));
+            if (orange == 0xe67300u)
+                break;
+        }
+    }
+
+    ASSERT_NE (window, nullptr) << "no window titled Veltrano";
+    ASSERT_GE (bar, 0) << "no notification bar above the editor (client area " << shown.width << " x " << shown.height << ")";
+    // The editor below the bar: its header's orange bar at (41, 53) of the editor.
+    EXPECT_EQ (orange, 0xe67300u) << "the editor is not where it belongs below the notification";
+    EXPECT_NEAR (shown.width, scaled (editorWidth), scaled (3)) << "the window does not follow the display's scale";
+    EXPECT_NEAR (shown.height - bar, scaled (barHeight + editorHeight), scaled (3));
+
+    // The bar carries words: dark text on its light colour, left of the
+    // Settings... button. "No audio device was found" ends about 180 pixels
+    // in; the bar's other message, that the input is muted, fills the label
+    // to the button.
+    int textPixels = 0, textEnd = -1;
+    for (int y = bar + scaled (5); y < bar + scaled (barHeight - 5); ++y)
+        for (int x = scaled (5); x < shown.width - scaled (80); ++x)
+            if ((shown.at (x, y) & 0xff) < 0x80)
+            {
+                ++textPixels;
+                textEnd = std::max (textEnd, x);
+            }
+    EXPECT_GT (textPixels, scaled (40)) << "the notification bar is empty";
+    EXPECT_LT (textEnd, scaled (215)) << "the bar does not say that no audio device was found";
+
+    if (const auto* path = std::getenv ("VELTRANO_STANDALONE_CAPTURE"))
+        EXPECT_TRUE (writePng (shown, path)) << path;
+
+    // Closing the window ends the program, with success, within 30 s.
+    ASSERT_TRUE (PostMessageW (window, WM_CLOSE, 0, 0));
+    ASSERT_EQ (WaitForSingleObject (standalone.info.hProcess, 30000), (DWORD) WAIT_OBJECT_0)
+        << "the program did not end after its window was closed";
+    DWORD exitCode = 1;
+    GetExitCodeProcess (standalone.info.hProcess, &exitCode);
+    EXPECT_EQ (exitCode, 0u);
+}
