@@ -2,8 +2,12 @@
 # Tests the Windows x64 VST3 module under Wine:
 #  1. the module file: its three exports and their ordinals, and only Windows
 #     system DLLs among its imports;
-#  2. the host-level suite (tests/host/vst3), cross-built and run with wine64,
-#     which also reads the version resource and manifest back;
+#  2. the host-level suite (tests/host/vst3), cross-built and run with wine64
+#     on a private virtual display: it reads the version resource and manifest
+#     back, and embeds the editor in a Win32 window, whose pictures at content
+#     scales 1, 1.5 and 2 it compares with the Linux editor's (taken here
+#     first); then the Standalone program is started with no audio driver,
+#     looked at and closed (tests/host/standalone);
 #  3. a fixed host session run against the Windows module and against the
 #     Linux module, whose outputs (audio, state bytes, value texts) must be
 #     identical.
@@ -12,7 +16,7 @@
 #
 # Usage: scripts/test-windows.sh [linux-build-dir] [windows-build-dir] [deps-cache-dir]
 #        (defaults: build, build-win, build-win-deps). The Linux build folder is
-#        configured and built as far as needed when it lacks the session program.
+#        configured when needed and its host suite and session program built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +25,7 @@ build=$(realpath -m "${2:-build-win}")
 deps=$(realpath -m "${3:-build-win-deps}")
 jobs=${VELTRANO_JOBS:-2}
 
-scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench
+scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench WindowsStandaloneTests
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -66,7 +70,8 @@ tr -d '\0' < "$build/module-resources.rc" | sed -n '/VERSIONINFO/,/^END/p'
 
 export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No audio driver: the Standalone must cope with a machine without a device.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
 export WINEARCH=win64
 unset DISPLAY
 # A lingering wineserver keeps pipes open: always stop it, and keep Wine's
@@ -79,13 +84,52 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine" wineboot -i > "$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; fail "wineboot failed"; }
 fi
 
+# The Linux editor's pictures, which the Windows suite compares its own with.
+captures=$build/editor-captures
+rm -rf "$captures"
+mkdir -p "$captures"
+linux_tests=$linux_build/tests/host/vst3/Vst3HostTests
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+    cmake --preset release -B "$linux_build"
+fi
+cmake --build "$linux_build" -j"$jobs" --target Vst3HostTests Vst3ScenarioDump
+VELTRANO_EDITOR_CAPTURES=$captures scripts/with-display.sh "$linux_tests" --gtest_filter=EditorScale.TheViewGrowsWithTheHostsContentScale \
+    > "$logs/linux-editor-captures.log" 2>&1 || { cat "$logs/linux-editor-captures.log"; fail "the Linux editor could not be captured"; }
+
+# A Windows program with windows, on its own virtual display; Wine's own
+# processes on that display end with it.
+on_display() {
+    local status=0
+    scripts/with-display.sh sh -c '"$@"; status=$?; "$0" -k; exit $status' "$wineserver" timeout 600 "$wine" "$@" || status=$?
+    return $status
+}
+
 tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
-if timeout 600 "$wine" "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
-    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]' "$logs/Vst3HostTests.log" || true
+if VELTRANO_EDITOR_CAPTURES="Z:$captures" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ mean' "$logs/Vst3HostTests.log" || true
 else
     cat "$logs/Vst3HostTests.log"
     fail "the host-level suite failed under Wine"
 fi
+
+# The Standalone on a display at 96 DPI and at 144 (150 %), Windows' own
+# setting, which the program must follow.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null 2>&1
+    "$wineserver" -w
+}
+for dpi in 96 144; do
+    set_dpi "$dpi"
+    scale=$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')
+    log=$logs/WindowsStandaloneTests-$dpi.log
+    if VELTRANO_DISPLAY_SCALE=$scale on_display "$build/tests/host/standalone/WindowsStandaloneTests.exe" > "$log" 2>&1; then
+        echo "Standalone at $dpi DPI: $(grep -E '^\[  PASSED  \]' "$log")"
+    else
+        cat "$log"
+        fail "the Standalone failed under Wine at $dpi DPI"
+    fi
+done
+set_dpi 96
 
 # --- Windows against Linux -----------------------------------------------------
 
@@ -100,12 +144,6 @@ else
 fi
 
 linux_dump=$linux_build/tests/host/vst3/Vst3ScenarioDump
-if [ ! -x "$linux_dump" ]; then
-    if [ ! -f "$linux_build/CMakeCache.txt" ]; then
-        cmake --preset release -B "$linux_build"
-    fi
-    cmake --build "$linux_build" -j"$jobs" --target Vst3ScenarioDump
-fi
 
 "$linux_dump" "$build/session-linux.txt" || fail "the session failed on Linux"
 timeout 600 "$wine" "$build/tests/host/vst3/Vst3ScenarioDump.exe" 'Z:'"$build/session-windows.txt" \
