@@ -29,6 +29,8 @@ packages=(
     clang-format
     # the musicians' manual as HTML (scripts/build-manual.sh)
     pandoc
+    # signed Windows binaries (scripts/sign-windows.sh) and the packaging tests' throwaway certificate
+    osslsigncode openssl
 )
 packages+=("$@")
 

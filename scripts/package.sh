@@ -7,6 +7,12 @@
 #   Veltrano-VERSION-win64.zip         the same files for unpacking by hand;
 # each with the musicians' manual (scripts/build-manual.sh);
 #   SHA256SUMS                         over the three.
+# The installer is made by scripts/make-installer.sh. When VELTRANO_SIGN_CERT
+# and VELTRANO_SIGN_KEY name a code-signing certificate and its key (PEM;
+# VELTRANO_SIGN_PASSWORD for a key with a password), the Windows module, the
+# Standalone, the installer and its uninstaller are signed (Authenticode,
+# SHA-256, scripts/sign-windows.sh), in the installer and in the zip alike;
+# without them everything is built unsigned.
 # VERSION is the project's (CMakeLists.txt). Installs the Debian packages it
 # needs when they are missing.
 #
@@ -23,7 +29,7 @@ deps=$(realpath -m "${2:-build-win-deps}")
 dist=$root/dist
 packaging=$root/plugin/packaging
 
-scripts/install-deps.sh dpkg-dev lintian help2man nsis zip pandoc
+scripts/install-deps.sh dpkg-dev lintian help2man nsis zip pandoc osslsigncode openssl
 
 # --- builds -----------------------------------------------------------------
 
@@ -137,18 +143,9 @@ sed 's/$/\r/' THIRD-PARTY-NOTICES > "$stage/THIRD-PARTY-NOTICES.txt"
 cp -R "$manual/manual.html" "$manual/manual-images" "$stage/"
 cp "$presets"/vst3/*.vstpreset "$stage/presets/"
 
-# The installer's lists of preset files: what it installs is exactly what its
-# uninstaller removes.
-: > "$stage/presets-install.nsh"
-: > "$stage/presets-uninstall.nsh"
-for preset in "$stage"/presets/*.vstpreset; do
-    name=$(basename "$preset")
-    echo "File \"\${STAGE}\\presets\\$name\"" >> "$stage/presets-install.nsh"
-    echo "Delete \"\${PRESETS_DIR}\\$name\"" >> "$stage/presets-uninstall.nsh"
-done
-
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$dist/Veltrano-$version-win64-setup.exe" \
-    "$packaging/windows/Veltrano.nsi"
+# With a certificate (scripts/sign-windows.sh) this signs the stage's module
+# and Standalone, so the zip below carries the signed files too.
+scripts/make-installer.sh "$stage" "$version" "$dist/Veltrano-$version-win64-setup.exe"
 
 zip_root=$win_build/package/zip
 mkdir -p "$zip_root/Presets"

@@ -1,14 +1,21 @@
-; The Windows installer, built by scripts/package.sh with Debian's makensis:
-;   makensis -DVERSION=x.y.z -DSTAGE=<folder> -DOUTFILE=<setup.exe> Veltrano.nsi
+; The Windows installer, made by scripts/make-installer.sh with Debian's
+; makensis (3.08 or later):
+;   makensis -DVERSION=x.y.z -DSTAGE=<folder> -DLISTS=<folder> -DOUTFILE=<setup.exe>
+;            [-DSIGN=<command>] Veltrano.nsi
 ; STAGE holds Veltrano.vst3\ (the bundle), Veltrano.exe, LICENSE.txt,
-; THIRD-PARTY-NOTICES.txt, the manual (manual.html and manual-images\*.png),
-; presets\*.vstpreset, and the two lists
-; presets-install.nsh and presets-uninstall.nsh naming the preset files, so
-; that the uninstaller removes exactly what was installed and never a preset
-; the user saved next to them.
+; THIRD-PARTY-NOTICES.txt, the manual (manual.html and manual-images\*.png)
+; and presets\*.vstpreset. LISTS holds presets-install.nsh and
+; presets-uninstall.nsh naming the preset files, so that the uninstaller
+; removes exactly what was installed and never a preset the user saved next to
+; them. SIGN, when given, is run on the uninstaller and on the installer as
+; they are written (`SIGN file`), and must succeed.
+;
+; An installed version, older or the same, is uninstalled silently by its own
+; uninstaller before the files go in: one entry in Add/Remove Programs, and
+; nothing left of the old release that the new one does not ship.
 
-!ifndef VERSION | STAGE | OUTFILE
-  !error "define VERSION, STAGE and OUTFILE"
+!ifndef VERSION | STAGE | LISTS | OUTFILE
+  !error "define VERSION, STAGE, LISTS and OUTFILE"
 !endif
 
 ; A 64-bit installer for a 64-bit-only plug-in: it runs wherever the plug-in
@@ -27,6 +34,11 @@ ManifestDPIAware true
 !define BUNDLE_DIR "$COMMONFILES64\VST3\${PRODUCT}.vst3"
 !define PRESETS_PARENT "$APPDATA\VST3 Presets"
 !define PRESETS_DIR "${PRESETS_PARENT}\${PUBLISHER}\${PRODUCT}"
+
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -67,7 +79,31 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; The installed version's own uninstaller knows what that version put where,
+; including files this version no longer ships. It runs in place (_?=) so that
+; it can be waited for; it leaves itself and its folder, removed here. Presets
+; the user saved are not on its list and stay.
+Function RemovePrevious
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIfNot} ${FileExists} "$0\uninstall.exe"
+    Return
+  ${EndIf}
+  DetailPrint "Removing the installed version from $0"
+  ClearErrors
+  ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+  ${If} ${Errors}
+  ${OrIf} $1 <> 0
+    MessageBox MB_OK|MB_ICONSTOP "The installed version of ${PRODUCT} could not be removed." /SD IDOK
+    Abort
+  ${EndIf}
+  Delete "$0\uninstall.exe"
+  RMDir "$0"
+FunctionEnd
+
 Section "Install"
+  Call RemovePrevious
+
   ; The plug-in in the standard VST3 folder, where every host looks.
   SetOutPath "$COMMONFILES64\VST3"
   File /r "${STAGE}\${PRODUCT}.vst3"
@@ -82,7 +118,7 @@ Section "Install"
   File "${STAGE}\manual-images\*.png"
 
   SetOutPath "${PRESETS_DIR}"
-  !include "${STAGE}\presets-install.nsh"
+  !include "${LISTS}\presets-install.nsh"
 
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
   CreateShortCut "$SMPROGRAMS\${PRODUCT} Manual.lnk" "$INSTDIR\manual.html"
@@ -108,7 +144,7 @@ Section "Uninstall"
   RMDir /r "${BUNDLE_DIR}"
   RMDir "$COMMONFILES64\VST3"
 
-  !include "${STAGE}\presets-uninstall.nsh"
+  !include "${LISTS}\presets-uninstall.nsh"
   RMDir "${PRESETS_DIR}"
   RMDir "${PRESETS_PARENT}\${PUBLISHER}"
   RMDir "${PRESETS_PARENT}"
