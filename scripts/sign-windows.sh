@@ -15,15 +15,20 @@ set -euo pipefail
 : "${VELTRANO_SIGN_KEY:?name its key in VELTRANO_SIGN_KEY}"
 [ $# -gt 0 ] || { echo "usage: $0 FILE..." >&2; exit 2; }
 
-# The password goes through a pipe, never on a command line others can read.
+# The password goes through a file only this user can read, never on a
+# command line others can see (osslsigncode 2.5, Debian 12's, reads no pipe).
 password=()
-[ -z "${VELTRANO_SIGN_PASSWORD:-}" ] || password=(-readpass -)
+if [ -n "${VELTRANO_SIGN_PASSWORD:-}" ]; then
+    secret=$(mktemp)
+    trap 'rm -f "$secret"' EXIT
+    printf '%s' "$VELTRANO_SIGN_PASSWORD" > "$secret"
+    password=(-readpass "$secret")
+fi
 
 for file in "$@"; do
     signed=$file.signing
-    printf '%s' "${VELTRANO_SIGN_PASSWORD:-}" |
-        osslsigncode sign -certs "$VELTRANO_SIGN_CERT" -key "$VELTRANO_SIGN_KEY" "${password[@]}" \
-            -h sha256 -n Veltrano -in "$file" -out "$signed" > "$signed.log" 2>&1 \
+    osslsigncode sign -certs "$VELTRANO_SIGN_CERT" -key "$VELTRANO_SIGN_KEY" "${password[@]}" \
+        -h sha256 -n Veltrano -in "$file" -out "$signed" > "$signed.log" 2>&1 \
         || { cat "$signed.log" >&2; rm -f "$signed" "$signed.log"; echo "could not sign $file" >&2; exit 1; }
     rm -f "$signed.log"
     mv -f "$signed" "$file"
