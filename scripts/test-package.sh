@@ -424,8 +424,11 @@ done
 grep -Eq 'Publisher[[:space:]]+REG_SZ[[:space:]]+Tarvo$' "$scratch/key.txt" || fail "the uninstall key lacks Publisher Tarvo"
 grep -E 'DisplayName|DisplayVersion|Publisher|UninstallString|QuietUninstallString' "$scratch/key.txt"
 
+# The editor's cases want a display and the Linux editor's pictures:
+# scripts/test-windows.sh runs them.
 VELTRANO_VST3_MODULE="C:/$installed_module" VELTRANO_VST3_PRESETS="C:/ProgramData/VST3 Presets/Tarvo/Veltrano" \
-    timeout 600 "$wine" "$win_build/tests/host/vst3/Vst3HostTests.exe" > "$scratch/wine-Vst3HostTests.log" 2>&1 \
+    timeout 600 "$wine" "$win_build/tests/host/vst3/Vst3HostTests.exe" --gtest_filter='-WindowsEditor.*' \
+    > "$scratch/wine-Vst3HostTests.log" 2>&1 \
     && grep -E '^\[  PASSED  \]' "$scratch/wine-Vst3HostTests.log" \
     || { cat "$scratch/wine-Vst3HostTests.log"; fail "the Windows host suite fails on the installed module"; }
 if grep -q '^\[  SKIPPED \] FactoryPresetFiles' "$scratch/wine-Vst3HostTests.log"; then fail "the preset cases skipped under Wine"; fi
