@@ -5,6 +5,7 @@
 // DPI aware, so Windows never stretches it: on a display set to 144 DPI
 // (VELTRANO_DISPLAY_SCALE=1.5) it draws itself half as large again.
 #include "../vst3/EditorCapture.h"
+#include "../vst3/GdiCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,47 +97,15 @@ HWND windowOf (DWORD process, const wchar_t* title)
 // The window's client area as the screen shows it.
 Capture clientArea (HWND window)
 {
-    Capture picture;
     RECT client {};
     GetClientRect (window, &client);
     POINT origin { 0, 0 };
     ClientToScreen (window, &origin);
 
-    const int width = client.right, height = client.bottom;
     auto* screen = GetDC (nullptr);
-    auto* memory = CreateCompatibleDC (screen);
-
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-
-    void* bits = nullptr;
-    if (auto* bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0))
-    {
-        auto* previous = SelectObject (memory, bitmap);
-
-        if (BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY))
-        {
-            GdiFlush();
-            picture.width = width;
-            picture.height = height;
-            const auto* pixels = static_cast<const std::uint32_t*> (bits);
-            picture.pixels.assign (pixels, pixels + width * height);
-            for (auto& p : picture.pixels)
-                p &= 0xffffffu;
-        }
-
-        SelectObject (memory, previous);
-        DeleteObject (bitmap);
-    }
-
-    DeleteDC (memory);
+    auto capture = captureFromDc (screen, origin.x, origin.y, client.right, client.bottom);
     ReleaseDC (nullptr, screen);
-    return picture;
+    return capture;
 }
 
 // The row where the notification bar starts, or -1: the first row whose

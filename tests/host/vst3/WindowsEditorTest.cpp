@@ -8,6 +8,7 @@
 
 #include "BuiltModule.h"
 #include "EditorCapture.h"
+#include "GdiCapture.h"
 #include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -97,43 +98,9 @@ public:
     // What the window shows, the plug-in's child window included.
     Capture grab (int width, int height) const
     {
-        Capture capture;
-        auto* screen = GetDC (window);
-        auto* memory = CreateCompatibleDC (screen);
-
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-
-        void* bits = nullptr;
-        auto* bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-
-        if (bitmap != nullptr)
-        {
-            auto* previous = SelectObject (memory, bitmap);
-
-            if (BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY))
-            {
-                GdiFlush();
-                const auto* pixels = static_cast<const std::uint32_t*> (bits);
-                capture.width = width;
-                capture.height = height;
-                capture.pixels.reserve ((std::size_t) (width * height));
-
-                for (int i = 0; i < width * height; ++i)
-                    capture.pixels.push_back (pixels[i] & 0xffffffu); // 0x00RRGGBB, as BI_RGB stores it
-            }
-
-            SelectObject (memory, previous);
-            DeleteObject (bitmap);
-        }
-
-        DeleteDC (memory);
-        ReleaseDC (window, screen);
+        auto* dc = GetDC (window);
+        auto capture = captureFromDc (dc, 0, 0, width, height);
+        ReleaseDC (window, dc);
         return capture;
     }
 
