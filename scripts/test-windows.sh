@@ -87,6 +87,23 @@ else
     fail "the host-level suite failed under Wine"
 fi
 
+# --- the AVX2 kernels' run-time choice ------------------------------------------
+
+# Wine runs the CPU's own instructions, so where the Linux kernel lists avx2
+# the Windows engine must pick the eight-frame kernels too, and they must give
+# the narrow kernels' bits there.
+cmake --build "$build" -j"$jobs" --target WideFrameTests
+wide_tests=(env)
+if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+    wide_tests+=(VELTRANO_EXPECT_AVX2=1)
+fi
+if timeout 600 "${wide_tests[@]}" "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^\[       OK \] WideFramesOnThisMachine' "$logs/WideFrameTests.log" || true
+else
+    cat "$logs/WideFrameTests.log"
+    fail "the wide kernels' suite failed under Wine"
+fi
+
 # --- Windows against Linux -----------------------------------------------------
 
 # What each instance costs a Windows host: created, activated and fed 5 s of
