@@ -126,10 +126,10 @@ median_of() {
         awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-printf '%-50s %14s %14s %9s\n' "row (median $measure, ns per iteration)" Linux Windows ratio
+printf '%-60s %14s %14s %9s\n' "row (median $measure, ns per iteration)" Linux Windows ratio
 for entry in "${rows[@]}"; do
     read -r program row <<<"$entry"
     linux=$(median_of linux "$row")
     windows=$(median_of windows "$row")
-    awk -v row="$row" -v l="$linux" -v w="$windows" 'BEGIN { printf "%-50s %14.1f %14.1f %9.3f\n", row, l, w, w / l }'
+    awk -v row="$row" -v l="$linux" -v w="$windows" 'BEGIN { printf "%-60s %14.1f %14.1f %9.3f\n", row, l, w, w / l }'
 done
