@@ -1,6 +1,6 @@
 // Cost of one full repaint of the editor, drawn into an image with the
-// software renderer the way the 50 ms timer redraws it. Needs a display
-// (xvfb-run -a on a headless machine):
+// software renderer the way the 50 ms timer redraws it. On Linux it needs a
+// display (xvfb-run -a on a headless machine):
 //
 //   xvfb-run -a VeltranoBench --benchmark_filter=EditorPaint
 
@@ -15,11 +15,14 @@ namespace
 {
 void editorPaintBench (benchmark::State& state)
 {
+#if JUCE_LINUX
+    // Windows always has its desktop; an X client needs a server.
     if (std::getenv ("DISPLAY") == nullptr)
     {
         state.SkipWithError ("needs a display: run under xvfb-run -a");
         return;
     }
+#endif
 
     juce::ScopedJuceInitialiser_GUI juce;
     VeltranoAudioProcessor processor;

@@ -10,9 +10,21 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <malloc.h>
 #include <memory>
 #include <random>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -143,9 +155,17 @@ namespace
 // parameter tree. Not a timing; the loop only satisfies the framework.
 size_t heapInUse()
 {
+#if defined(_WIN32)
+    // The C runtime's heap has no summary; the memory the process has
+    // committed for itself grows by what the instance takes.
+    PROCESS_MEMORY_COUNTERS_EX counters {};
+    GetProcessMemoryInfo (GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*> (&counters), sizeof (counters));
+    return counters.PrivateUsage;
+#else
     // Blocks this large are mapped separately and counted in hblkhd.
     const auto info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 void instanceMemory (benchmark::State& state)

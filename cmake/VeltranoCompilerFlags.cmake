@@ -11,6 +11,14 @@ add_link_options(-Wl,--as-needed)
 # run under Wine as they are.
 if(WIN32)
     add_link_options(-static -static-libgcc -static-libstdc++)
+    # GCC cannot align the Win64 stack to 32 bytes, yet may spill a 256-bit
+    # value there with an aligned move (vmovaps, vmovdqa), which faults
+    # whenever the frame happens to sit off a 32-byte boundary. Debian's
+    # mingw-w64 GCC is patched to write unaligned moves already; the
+    # assembler option makes sure of it whichever GCC builds this, turning
+    # every aligned vector move into its unaligned twin (as fast on aligned
+    # data), so no AVX code here can meet that fault.
+    add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()
 
 option(VELTRANO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -102,7 +102,17 @@ void VibratoEngine::setTargets (const VibratoParameters& p) noexcept
     if (std::isfinite (p.dryWetPercent))
         smoothedDryWet.setTargetValue (percentToFraction (p.dryWetPercent));
     if (std::isfinite (p.volumeDb))
-        smoothedGain.setTargetValue (dbToGain (p.volumeDb));
+    {
+        // The power function costs more than the rest of a block's setup
+        // (the Windows runtime's several times glibc's), and the volume
+        // seldom moves: it is converted only when it does.
+        if (! (p.volumeDb == gainVolumeDb))
+        {
+            gainVolumeDb = p.volumeDb;
+            gainForVolume = dbToGain (p.volumeDb);
+        }
+        smoothedGain.setTargetValue (gainForVolume);
+    }
 }
 
 void VibratoEngine::process (juce::AudioBuffer<float>& buffer, const VibratoParameters& parameters) noexcept

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <limits>
 
 namespace frames
 {
@@ -114,6 +115,10 @@ private:
     MyDelayLine delayLineRight;
     float lfoPhase = 0.0f;
     const MyWavetable& sineTable = MyWavetable::sine();
+
+    // The last volume converted to a gain, and that gain (dbToGain of it).
+    float gainVolumeDb = std::numeric_limits<float>::quiet_NaN();
+    float gainForVolume = 0.0f;
 
     float rateMin;
     float fs = 0.0f;         // the sample rate truncated to whole hertz

@@ -9,7 +9,28 @@
 // where it stopped; the caller finishes the rest.
 namespace wideframes
 {
-// True when this CPU can run the kernels below.
+// What the processor and the operating system report, as far as the kernels
+// care: the CPUID words that name AVX, AVX2 and OSXSAVE, and the register
+// state the operating system saves on a thread switch (XCR0, read only when
+// OSXSAVE says it may be).
+struct CpuReport
+{
+    unsigned highestLeaf = 0; // CPUID leaf 0, EAX
+    unsigned leaf1Ecx = 0;    // CPUID leaf 1, ECX: AVX in bit 28, OSXSAVE in bit 27
+    unsigned leaf7Ebx = 0;    // CPUID leaf 7 subleaf 0, EBX: AVX2 in bit 5
+    unsigned long long xcr0 = 0;
+};
+
+// True when a machine that reports this can run the kernels below: the CPU
+// has AVX2, and the operating system saves the YMM registers' upper halves
+// (without that, another thread's AVX code would clobber ours).
+bool canRunWideFrames (const CpuReport& report) noexcept;
+
+// This machine's report; all zero where there is no CPUID.
+CpuReport readCpuReport() noexcept;
+
+// True when this CPU can run the kernels below: canRunWideFrames of this
+// machine's report.
 bool available() noexcept;
 
 // Frames begin to end with every smoothed value constant. Advances phase by

@@ -5,7 +5,7 @@
 # Debian's JUCE links the system's zlib, libpng and libjpeg instead of its own
 # copies. Debian ships zlib for mingw-w64 but not the other two, so they are
 # built once, statically, from Debian's own source packages into a cache folder
-# and reused by later runs.
+# and reused by later runs; so is Google Benchmark, for the benchmark programs.
 #
 # Usage: scripts/build-windows.sh [build-dir] [deps-cache-dir] [extra targets...]
 #        (defaults: build-win, build-win-deps; the module is always built)
@@ -27,10 +27,14 @@ as_root=()
 # The mingw-w64 toolchain is in the project's one list of packages.
 scripts/install-deps.sh
 
-# --- libpng and libjpeg-turbo for Windows, from Debian's source packages -----
+# --- the libraries for Windows, from Debian's source packages -----------------
 
 prefix=$deps/prefix
-source_packages=(libpng1.6 libjpeg-turbo)
+source_packages=(libpng1.6 libjpeg-turbo benchmark)
+# The marker holds what the cache was built from, so a cache made from a
+# shorter list (or an older one, whose marker is empty) is built again.
+marker=$prefix/.complete
+marker_text="sources: ${source_packages[*]}"
 
 fetch_sources() {
     # A private apt configuration whose source entries mirror the machine's
@@ -91,10 +95,11 @@ cmake_windows() {
     cmake --install "$deps/build-$name"
 }
 
-if [ ! -f "$prefix/.complete" ]; then
+if [ "$(cat "$marker" 2>/dev/null)" != "$marker_text" ]; then
     started=$SECONDS
     fetch_sources
-    rm -rf "$prefix"
+    # From scratch: the old build folders' caches may name another place.
+    rm -rf "$prefix" "$deps"/build-*
     mingw_zlib=(
         -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
         -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
@@ -107,7 +112,14 @@ if [ ! -f "$prefix/.complete" ]; then
     # JUCE's JPEG code reads the library's private declarations, which Debian's
     # libjpeg-dev installs as well.
     cp "$deps"/src/libjpeg-turbo-*/jpegint.h "$prefix/include/"
-    touch "$prefix/.complete"
+    # The library only: its own tests would need GoogleTest built for Windows.
+    # Debian's patches stop it asking git for its version; 0.0.0 means "take
+    # the project's".
+    cmake_windows benchmark -DGIT_VERSION=0.0.0 \
+        -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+        -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+        -DBENCHMARK_ENABLE_LIBPFM=OFF
+    echo "$marker_text" > "$marker"
     echo "Windows libraries built in $((SECONDS - started)) s into $prefix"
 fi
 

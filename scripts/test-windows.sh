@@ -7,7 +7,9 @@
 #     back, and embeds the editor in a Win32 window, whose pictures at content
 #     scales 1, 1.5 and 2 it compares with the Linux editor's (taken here
 #     first); then the Standalone program is started with no audio driver,
-#     looked at and closed (tests/host/standalone);
+#     looked at and closed (tests/host/standalone), and the engine's wide
+#     kernels' suite checks that the AVX2 kernels are chosen where the CPU
+#     has AVX2 and give the narrow kernels' bits;
 #  3. a fixed host session run against the Windows module and against the
 #     Linux module, whose outputs (audio, state bytes, value texts) must be
 #     identical.
@@ -25,7 +27,8 @@ build=$(realpath -m "${2:-build-win}")
 deps=$(realpath -m "${3:-build-win-deps}")
 jobs=${VELTRANO_JOBS:-2}
 
-scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench WindowsStandaloneTests
+scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench WindowsStandaloneTests \
+    WideFrameTests
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -130,6 +133,22 @@ for dpi in 96 144; do
     fi
 done
 set_dpi 96
+
+# --- the AVX2 kernels' run-time choice ------------------------------------------
+
+# Wine runs the CPU's own instructions, so where the Linux kernel lists avx2
+# the Windows engine must pick the eight-frame kernels too, and they must give
+# the narrow kernels' bits there.
+wide_tests=(env)
+if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+    wide_tests+=(VELTRANO_EXPECT_AVX2=1)
+fi
+if timeout 600 "${wide_tests[@]}" "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^\[       OK \] WideFramesOnThisMachine' "$logs/WideFrameTests.log" || true
+else
+    cat "$logs/WideFrameTests.log"
+    fail "the wide kernels' suite failed under Wine"
+fi
 
 # --- Windows against Linux -----------------------------------------------------
 
