@@ -6,6 +6,7 @@
 #include "tools/DemoSignal.h"
 #include "tools/OfflineRenderer.h"
 
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +224,38 @@ TEST (VeltranoRenderProgramTest, AFailedWriteLeavesNoHalfFileAndTheOldOutput)
 
 // Outputs that cannot be written and an input cut short: one error line, a
 // failing exit, the earlier output untouched and nothing else left behind.
+
+// The sanitizer runtime of an instrumented build reads its suppression files
+// as the user the program runs as: for a program run as nobody, the options
+// in the environment with those files copied to where nobody can read them.
+// Empty in a plain build.
+juce::StringArray sanitizerOptionsReadableIn (const ScratchDirectory& place)
+{
+    juce::StringArray assignments;
+
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
+    {
+        const auto* value = std::getenv (name);
+        if (value == nullptr)
+            continue;
+
+        juce::StringArray options;
+        options.addTokens (value, ":", "");
+        for (auto& option : options)
+            if (option.startsWith ("suppressions="))
+            {
+                const juce::File original (option.fromFirstOccurrenceOf ("=", false, false));
+                const auto copy = place.file (juce::String (name) + "-" + original.getFileName());
+                original.copyFileTo (copy);
+                option = "suppressions=" + path (copy);
+            }
+
+        assignments.add (juce::String (name) + "=" + options.joinIntoString (":"));
+    }
+
+    return assignments;
+}
+
 TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
 {
     ScratchDirectory scratch;
@@ -249,7 +282,9 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
             juce::File (VELTRANO_RENDER_PROGRAM).copyFileTo (copy);
             copy.setExecutePermission (true);
         }
-        juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", path (copy) };
+        juce::StringArray command { "env" };
+        command.addArray (sanitizerOptionsReadableIn (programCopy));
+        command.addArray ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", path (copy) });
         command.addArray (arguments);
         return runCommand (command, false);
     };
