@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -143,6 +144,54 @@ TEST_F (Tail, CoversTheWholeRampWhileOneRuns)
     EXPECT_GE (processor.getTailSamples(), tailAt (50.0f, 1.4f));
     processSilence (20000);
     EXPECT_EQ (processor.getTailSamples(), tailAt (50.0f, rateNow()));
+}
+
+// A host's reset (a VST3 stop) silences both rings in place: with a sweep
+// that reaches far back, nothing played before it comes out of either
+// channel after it, where without it both channels would still sound.
+TEST_F (Tail, ResetSilencesBothChannelsRings)
+{
+    prepare (sampleRate);
+    setPlain (ParameterIds::depth, 100.0f);
+    setPlain (ParameterIds::rate, 0.1f);
+    processSilence (20000); // past the ramps: reads reach up to 5 s back
+
+    // Each channel its own noise, so that either ring alone is heard.
+    const auto playNoiseThenSilence = [this] (bool resetBetween) {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 516; ++block) // 5.5 s: every delay reaches noise
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto noise = testsignals::noise (512, (uint32_t) (2 * block + ch + 1));
+                buffer.copyFrom (ch, 0, noise.data(), 512);
+            }
+            processor.processBlock (buffer, midi);
+        }
+
+        if (resetBetween)
+            processor.reset();
+
+        std::array<int, 2> heard { 0, 0 };
+        for (int block = 0; block < 94; ++block) // 1 s
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    heard[(size_t) ch] += buffer.getSample (ch, i) != 0.0f ? 1 : 0;
+        }
+        return heard;
+    };
+
+    const auto withoutReset = playNoiseThenSilence (false);
+    EXPECT_GT (withoutReset[0], 0);
+    EXPECT_GT (withoutReset[1], 0);
+
+    const auto afterReset = playNoiseThenSilence (true);
+    EXPECT_EQ (afterReset[0], 0) << "the left ring still held audio from before the reset";
+    EXPECT_EQ (afterReset[1], 0) << "the right ring still held audio from before the reset";
 }
 
 // An independent look at the longest delay: end a signal so that the LFO

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -63,6 +64,42 @@ int64_t lfoPeakFrom (int64_t from, double rateNormalised)
     }
 }
 
+// Both output channels of a run, one after the other: each channel has its
+// own ring, and a fault may reach only one of them.
+struct Channels
+{
+    std::array<std::vector<float>, 2> samples;
+
+    void append (Vst3ProcessLoop& loop, int32 n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            samples[(size_t) ch].insert (samples[(size_t) ch].end(), loop.output (ch), loop.output (ch) + n);
+    }
+
+    // The last sample of a channel that is not zero, -1 for none.
+    int64_t lastHeard (size_t ch) const
+    {
+        const auto& channel = samples[ch];
+        const auto heard = std::find_if (channel.rbegin(), channel.rend(), [] (float v) { return v != 0.0f; });
+        return (int64_t) (channel.rend() - heard) - 1;
+    }
+
+    // Where the first sample that is not zero is, as "channel c, sample i",
+    // or an empty string when both are silent.
+    std::string firstHeard() const
+    {
+        for (size_t ch = 0; ch < samples.size(); ++ch)
+        {
+            const auto& channel = samples[ch];
+            const auto heard = std::find_if (channel.begin(), channel.end(), [] (float v) { return v != 0.0f; });
+            if (heard != channel.end())
+                return "channel " + std::to_string (ch) + ", sample " + std::to_string (heard - channel.begin()) + ": "
+                       + std::to_string (*heard);
+        }
+        return {};
+    }
+};
+
 class HostTail : public ::testing::TestWithParam<HostTailCase>
 {
 protected:
@@ -72,10 +109,10 @@ protected:
     uint32_t noiseState = 1;
 
     // Runs count frames of noise (or silence) through the component in host
-    // blocks and returns the left output.
-    std::vector<float> play (int64_t count, bool noise, IParameterChanges* changes = nullptr)
+    // blocks and returns both channels' output.
+    Channels play (int64_t count, bool noise, IParameterChanges* changes = nullptr)
     {
-        std::vector<float> output;
+        Channels output;
         HostParameterChanges none;
         while (count > 0)
         {
@@ -88,7 +125,7 @@ protected:
                 }
             EXPECT_EQ (loop.process (changes != nullptr ? changes : &none, n), kResultTrue);
             changes = nullptr;
-            output.insert (output.end(), loop.output (0), loop.output (0) + n);
+            output.append (loop, n);
             count -= n;
             frame += n;
         }
@@ -115,7 +152,6 @@ TEST_P (HostTail, DelayedSignalEndsWithinTheTailAndNothingFollowsAPause)
 
     // End the signal so that the LFO peaks, and the delay is longest, just as
     // its last sample would be read.
-    int64_t last = -1;
     if (tail > 0)
     {
         const auto peak = lfoPeakFrom (frame + tail, rateNormalised (c.rateHz));
@@ -123,17 +159,18 @@ TEST_P (HostTail, DelayedSignalEndsWithinTheTailAndNothingFollowsAPause)
 
         // Exactly the tail of silence, then the host stops calling process().
         const auto afterSignal = play (tail, false);
-        for (size_t i = 0; i < afterSignal.size(); ++i)
-            if (afterSignal[i] != 0.0f)
-                last = (int64_t) i;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto last = afterSignal.lastHeard (ch);
+            std::cout << "[ tail     ] " << c.name << ": channel " << ch << "'s last delayed sample out " << last + 1
+                      << " samples into the " << tail << " of silence\n";
+            RecordProperty ("lastDelayedSample" + std::to_string (ch), std::to_string (last + 1));
 
-        std::cout << "[ tail     ] " << c.name << ": last delayed sample out " << last + 1 << " samples into the "
-                  << tail << " of silence\n";
-        RecordProperty ("lastDelayedSample", std::to_string (last + 1));
-
-        // The end of the signal came out, and at the tail's last sample or
-        // just before: the sweep needs the whole tail.
-        EXPECT_GE (last, tail - 3) << "the signal's end came out " << tail - 1 - last << " samples before the tail's end";
+            // The end of the signal came out, and at the tail's last sample or
+            // just before: the sweep needs the whole tail.
+            EXPECT_GE (last, tail - 3) << "channel " << ch << ": the signal's end came out " << tail - 1 - last
+                                       << " samples before the tail's end";
+        }
     }
     else
     {
@@ -144,10 +181,8 @@ TEST_P (HostTail, DelayedSignalEndsWithinTheTailAndNothingFollowsAPause)
     // nothing from before the pause where a read can reach. The vibrato has
     // no feedback, so silence in every sample it reads gives exact zeros,
     // not a denormal floor.
-    const auto resumed = play (tail + 4 * blockSize, false);
-    const auto heard = std::find_if (resumed.begin(), resumed.end(), [] (float v) { return v != 0.0f; });
-    EXPECT_TRUE (heard == resumed.end()) << "audio from before the pause at resumed sample "
-                                         << (heard - resumed.begin()) << ": " << (heard != resumed.end() ? *heard : 0.0f);
+    const auto heard = play (tail + 4 * blockSize, false).firstHeard();
+    EXPECT_TRUE (heard.empty()) << "audio from before the pause at resumed " << heard;
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, HostTail,
@@ -188,7 +223,7 @@ TEST (Tail, NothingFromBeforeAnAnnouncedStopComesOutAfterIt)
     ASSERT_TRUE (loop.isReady());
 
     const auto run = [&] (int blocks, bool noise, IParameterChanges* changes) {
-        std::vector<float> output;
+        Channels output;
         uint32_t state = 7;
         for (int b = 0; b < blocks; ++b)
         {
@@ -199,7 +234,7 @@ TEST (Tail, NothingFromBeforeAnAnnouncedStopComesOutAfterIt)
                     loop.input (ch)[i] = noise ? 0.5f * ((float) (state >> 8) / 8388608.0f - 1.0f) : 0.0f;
                 }
             EXPECT_EQ (loop.process (b == 0 ? changes : nullptr), kResultTrue);
-            output.insert (output.end(), loop.output (0), loop.output (0) + blockSize);
+            output.append (loop, blockSize);
         }
         return output;
     };
@@ -210,14 +245,16 @@ TEST (Tail, NothingFromBeforeAnAnnouncedStopComesOutAfterIt)
     deep.add (depthId, 1.0);
     deep.add (rateId, 0.0);
 
-    run (200, true, &shallow); // 2 s of noise, ramps long done: the delayed
-                               // noise is still in flight at the stop
+    // 2 s of noise, ramps long done: the delayed noise is still in flight at
+    // the stop, in both channels.
+    const auto before = run (200, true, &shallow);
+    for (const auto& channel : before.samples)
+        ASSERT_NE (std::count (channel.end() - blockSize, channel.end(), 0.0f), blockSize);
     instance.processor().setProcessing (false);
     instance.processor().setProcessing (true);
 
     // 2 s of silence while the sweep grows towards 5 s.
-    const auto resumed = run (200, false, &deep);
-    const auto heard = std::find_if (resumed.begin(), resumed.end(), [] (float v) { return v != 0.0f; });
-    EXPECT_TRUE (heard == resumed.end()) << "audio from before the pause at resumed sample " << (heard - resumed.begin());
+    const auto heard = run (200, false, &deep).firstHeard();
+    EXPECT_TRUE (heard.empty()) << "audio from before the pause at resumed " << heard;
 }
 } // namespace
