@@ -138,12 +138,9 @@ set_dpi 96
 
 # Wine runs the CPU's own instructions, so where the Linux kernel lists avx2
 # the Windows engine must pick the eight-frame kernels too, and they must give
-# the narrow kernels' bits there.
-wide_tests=(env)
-if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
-    wide_tests+=(VELTRANO_EXPECT_AVX2=1)
-fi
-if timeout 600 "${wide_tests[@]}" "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
+# the narrow kernels' bits there. The suite reads the kernel's list itself
+# (/proc/cpuinfo through Wine's drive Z:).
+if timeout 600 "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
     grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^\[       OK \] WideFramesOnThisMachine' "$logs/WideFrameTests.log" || true
 else
     cat "$logs/WideFrameTests.log"

@@ -1,10 +1,11 @@
 // Whether the engine runs the eight-frame kernels is decided from what the
 // CPU and the operating system report. The decision is checked here for
-// machines this one is not, and the real reading against what the test
-// script found in the kernel's list of CPU flags.
+// machines this one is not, and the real reading against the system's list
+// of CPU flags.
 
 #include "processor/VibratoEngine.h"
 #include "processor/WideFrameKernels.h"
+#include "support/WideFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,27 @@ TEST_P (WideFramesDecision, FollowsTheCpuAndTheOperatingSystem)
 INSTANTIATE_TEST_SUITE_P (Reports, WideFramesDecision, ::testing::ValuesIn (reportCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-// The test scripts set VELTRANO_EXPECT_AVX2=1 where the kernel lists avx2
-// among the CPU's flags (under Wine as well: Wine runs the CPU's own
-// instructions, so a Windows build must find what the Linux kernel found).
+TEST (WideFramesOnThisMachine, ReadsAvx2OnlyFromTheFlagsLines)
+{
+    EXPECT_TRUE (widecpu::flagsListAvx2 ("processor\t: 0\nflags\t\t: fpu sse2 avx avx2 bmi2\n"));
+    EXPECT_FALSE (widecpu::flagsListAvx2 ("flags\t\t: fpu sse2 avx avx2_vnni\n"));
+    EXPECT_FALSE (widecpu::flagsListAvx2 ("model name\t: avx2 inside\nflags\t\t: fpu sse2\n"));
+    EXPECT_FALSE (widecpu::flagsListAvx2 (""));
+}
+
+// The kernels' reading against the system's own list of CPU flags (under
+// Wine as well: Wine runs the CPU's own instructions, so a Windows build must
+// find what the Linux kernel found).
 TEST (WideFramesOnThisMachine, AreChosenWhereTheCpuHasAvx2)
 {
-    const char* expected = std::getenv ("VELTRANO_EXPECT_AVX2");
-    if (expected == nullptr || std::strcmp (expected, "1") != 0)
-        GTEST_SKIP() << "the test script found no avx2 among this CPU's flags";
+    const auto expected = widecpu::expectation();
+    ASSERT_NE (expected, widecpu::Expectation::unknown)
+        << "no list of CPU flags to read: set VELTRANO_EXPECT_AVX2 to 1 or 0 for this machine";
+    if (expected == widecpu::Expectation::noAvx2)
+    {
+        EXPECT_FALSE (wideframes::available()) << "the kernels found AVX2 where " << widecpu::source() << " has none";
+        GTEST_SKIP() << widecpu::source() << " names no avx2";
+    }
 
     const auto report = wideframes::readCpuReport();
     EXPECT_TRUE (wideframes::canRunWideFrames (report))
