@@ -85,6 +85,9 @@ mkdir -p "$logs"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine" wineboot -i > "$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; fail "wineboot failed"; }
+    # wineboot returns before the prefix's services have finished setting it
+    # up; a program started meanwhile may find no desktop to attach a window to.
+    "$wineserver" -w
 fi
 
 # The Linux editor's pictures, which the Windows suite compares its own with.
@@ -95,7 +98,7 @@ linux_tests=$linux_build/tests/host/vst3/Vst3HostTests
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
     cmake --preset release -B "$linux_build"
 fi
-cmake --build "$linux_build" -j"$jobs" --target Vst3HostTests Vst3ScenarioDump
+cmake --build "$linux_build" -j"$jobs" --target Vst3HostTests Vst3ScenarioDump VeltranoFactoryPresets
 VELTRANO_EDITOR_CAPTURES=$captures scripts/with-display.sh "$linux_tests" --gtest_filter=EditorScale.TheViewGrowsWithTheHostsContentScale \
     > "$logs/linux-editor-captures.log" 2>&1 || { cat "$logs/linux-editor-captures.log"; fail "the Linux editor could not be captured"; }
 
@@ -108,7 +111,10 @@ on_display() {
 }
 
 tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
-if VELTRANO_EDITOR_CAPTURES="Z:$captures" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
+# The factory presets are written by the Linux module at build time (the
+# cross build cannot run its own); the Windows module must load them alike.
+presets=$linux_build/presets/vst3
+if VELTRANO_EDITOR_CAPTURES="Z:$captures" VELTRANO_VST3_PRESETS="Z:$presets" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
     grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ mean' "$logs/Vst3HostTests.log" || true
 else
     cat "$logs/Vst3HostTests.log"

@@ -10,15 +10,17 @@
 #include <cstring>
 
 // A fresh directory under the system's temporary folder, removed with
-// everything in it when the test ends.
+// everything in it when the test ends. Its name is the case's and a new UUID:
+// ctest -j runs the cases as processes side by side, and a name that is only
+// free when asked for can be taken by another case before it is created.
 class ScratchDirectory
 {
 public:
     ScratchDirectory()
         : directory (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("veltrano-render-test", ""))
+                         .getChildFile ("veltrano-render-test-" + caseName() + "-" + juce::Uuid().toString()))
     {
-        directory.createDirectory();
+        EXPECT_TRUE (directory.createDirectory()) << directory.getFullPathName();
     }
 
     ~ScratchDirectory() { directory.deleteRecursively(); }
@@ -37,6 +39,16 @@ public:
     }
 
     const juce::File directory;
+
+private:
+    static juce::String caseName()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (info == nullptr)
+            return "outside-a-case";
+        return juce::File::createLegalFileName (juce::String (info->test_suite_name()) + "." + info->name())
+            .replaceCharacter ('/', '-');
+    }
 };
 
 // A deterministic test signal: a sine a little different on each channel
