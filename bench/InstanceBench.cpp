@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,16 +61,30 @@ struct Active
     std::unique_ptr<Vst3ProcessLoop> loop;
 };
 
+[[noreturn]] void failWith (const char* what, double sampleRate)
+{
+    std::fprintf (stderr, "%s at %.0f Hz\n", what, sampleRate);
+    std::exit (1);
+}
+
+// Every sample of the last block's output on both channels is clearly not
+// silence (default settings pass the input through at its level).
+bool audibleOnBothChannels (Vst3ProcessLoop& loop)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            if (! (std::fabs (loop.output (ch)[i]) > 0.01f))
+                return false;
+    return true;
+}
+
 Active createAndActivate (double sampleRate)
 {
     Active a;
     a.instance = std::make_unique<Vst3Instance> (builtModule());
     a.loop = std::make_unique<Vst3ProcessLoop> (*a.instance, Steinberg::Vst::kRealtime, blockSize, sampleRate);
     if (! a.loop->isReady())
-    {
-        std::fprintf (stderr, "an instance did not accept its setup at %.0f Hz\n", sampleRate);
-        std::exit (1);
-    }
+        failWith ("an instance did not accept its setup", sampleRate);
     return a;
 }
 
@@ -102,7 +117,12 @@ Row measure (int count, double sampleRate)
         for (int ch = 0; ch < 2; ++ch)
             std::fill (a.loop->input (ch), a.loop->input (ch) + blockSize, 0.25f);
         for (int b = 0; b < blocks; ++b)
-            a.loop->process (nullptr);
+            if (a.loop->process (nullptr) != Steinberg::kResultTrue)
+                failWith ("process() failed", sampleRate);
+        // A module that processed nothing would leave its ring pages
+        // untouched and look cheap: the audio must have come through.
+        if (! audibleOnBothChannels (*a.loop))
+            failWith ("process() gave no audio on both channels", sampleRate);
     }
     const double afterProcessing = residentBytes();
 

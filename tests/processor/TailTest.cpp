@@ -1,5 +1,5 @@
 #include "ProcessorFixture.h"
-#include "processor/EngineFunctions.h"
+#include "processor/FrameKernels.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 
@@ -21,6 +21,14 @@ constexpr double sampleRate = 48000.0;
 float longestDelay (float depthPercent, float rateHz, float fs)
 {
     return depthPercent * 0.01f * (0.1f / rateHz) * 5000.0f * 0.001f * 1.0f * fs;
+}
+
+// The tail for a sweep: the longest delay rounded down, plus the older of the
+// two samples a read interpolates between; none without a sweep.
+int tailFor (float depthPercent, float rateHz, float fs)
+{
+    const float delay = longestDelay (depthPercent, rateHz, fs);
+    return delay > 0.0f ? (int) std::floor (delay) + 1 : 0;
 }
 
 class Tail : public ProcessorFixture
@@ -64,8 +72,7 @@ TEST_F (Tail, IsTheLongestDelayRoundedUpPastTheOlderInterpolatedSample)
 
         // The processor's rate is the one its parameter range gives back.
         const auto p = processor.readParameters();
-        const float delay = longestDelay (p.depthPercent, p.rateHz, 48000.0f);
-        const int expected = delay > 0.0f ? (int) std::floor (delay) + 1 : 0;
+        const int expected = tailFor (p.depthPercent, p.rateHz, 48000.0f);
 
         EXPECT_EQ (processor.getTailSamples(), expected);
         EXPECT_EQ (processor.getTailLengthSeconds(), (double) expected / sampleRate);
@@ -112,9 +119,7 @@ TEST_F (Tail, FollowsTheSampleRateAndIsNoneBeforePreparing)
 TEST_F (Tail, CoversTheWholeRampWhileOneRuns)
 {
     prepare (sampleRate);
-    const auto tailAt = [] (float depthPercent, float rateHz) {
-        return tailSamples (percentToFraction (depthPercent), 0.1f, rateHz, 5000.0f, 48000.0f);
-    };
+    const auto tailAt = [] (float depthPercent, float rateHz) { return tailFor (depthPercent, rateHz, 48000.0f); };
     const auto rateNow = [this] { return processor.readParameters().rateHz; };
 
     setPlain (ParameterIds::depth, 10.0f);
