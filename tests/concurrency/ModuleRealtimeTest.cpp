@@ -4,7 +4,10 @@
 // It never touches the heap, and it waits for no lock except the framework's
 // listener-list locks that deliver a parameter change to its listeners (one
 // for the parameter's list, one for the value-tree state's): blocks that
-// carry no change take no lock at all.
+// carry no change take no lock at all. Measured: a block takes two for each
+// parameter whose value it moves, one when it moves bypass (whose listeners
+// are on the parameter's list alone), none for a change to the value a
+// parameter already has. That is the bound, met exactly by every block here.
 #include "RealtimeWatch.h"
 
 #include "host/vst3/BuiltModule.h"
@@ -16,6 +19,8 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -26,6 +31,24 @@ constexpr ParamID shapeId = 109399969, rateId = 3493088, depthId = 95472323, dry
                   volumeId = 1336600346, bypassId = 0x62797073;
 constexpr int32 blockSize = 512;
 constexpr int blocksPerMode = 4000;
+
+// The locks a block may take, by the values it moves; current follows them.
+long lockBound (HostParameterChanges& changes, std::map<ParamID, ParamValue>& current)
+{
+    long bound = 0;
+    for (int32 i = 0; i < changes.getParameterCount(); ++i)
+    {
+        auto* queue = changes.getParameterData (i);
+        int32 offset = 0;
+        ParamValue value = 0;
+        queue->getPoint (0, offset, value);
+        const auto id = queue->getParameterId();
+        if (current[id] != value)
+            bound += id == bypassId ? 1 : 2;
+        current[id] = value;
+    }
+    return bound;
+}
 
 // What the host sends at the start of each block, cycling: nothing, then
 // automation of every parameter, then bypass on and off.
@@ -50,6 +73,9 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
 {
     Vst3Instance instance (builtModule());
     auto cycle = changeCycle();
+    std::map<ParamID, ParamValue> current;
+    for (const auto id : { shapeId, rateId, depthId, dryWetId, volumeId, bypassId })
+        current[id] = instance.normalised (id);
 
     for (const auto mode : { kRealtime, kOffline })
     {
@@ -64,6 +90,8 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
         RealtimeWatch::reset();
         bool allProcessed = true;
         long locksInBlocksWithoutChanges = 0;
+        long blocksOverTheBound = 0;
+        std::string firstOverTheBound;
 
         for (int block = 0; block < blocksPerMode; ++block)
         {
@@ -73,8 +101,13 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
                 RealtimeWatch::Scope section;
                 allProcessed = (loop.process (&changes) == kResultTrue) && allProcessed;
             }
+            const auto locks = RealtimeWatch::counts().locks - before.locks;
+            const auto bound = lockBound (changes, current);
             if (changes.getParameterCount() == 0)
-                locksInBlocksWithoutChanges += RealtimeWatch::counts().locks - before.locks;
+                locksInBlocksWithoutChanges += locks;
+            if (locks > bound && blocksOverTheBound++ == 0)
+                firstOverTheBound = "block " + std::to_string (block) + ": " + std::to_string (locks) + " locks where "
+                                    + std::to_string (bound) + " may be";
         }
 
         // A stop and a start as hosts announce them, from their audio thread:
@@ -94,8 +127,11 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
         {
             EXPECT_EQ (counts.locks, beforeStop.locks) << "setProcessing waited for a lock";
             EXPECT_EQ (locksInBlocksWithoutChanges, 0);
+            EXPECT_EQ (blocksOverTheBound, 0) << "blocks over the bound, the first " << firstOverTheBound;
         }
-        std::printf ("process() x %d: heap calls %ld, blocking locks %ld (%ld in blocks without changes), try-locks %ld\n",
-                     blocksPerMode, counts.heapCalls, counts.locks, locksInBlocksWithoutChanges, counts.tryLocks);
+        std::printf ("process() x %d: heap calls %ld, blocking locks %ld (%ld in blocks without changes, %ld blocks "
+                     "over the bound), try-locks %ld\n",
+                     blocksPerMode, counts.heapCalls, counts.locks, locksInBlocksWithoutChanges, blocksOverTheBound,
+                     counts.tryLocks);
     }
 }

@@ -93,13 +93,19 @@ void onRelease (const volatile void* p)
 #else
 #include <dlfcn.h>
 #include <pthread.h>
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 // glibc's own allocator entry points, so the wrappers below need no dlsym
 // (which may itself allocate).
 extern "C" void* __libc_malloc (size_t);
 extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void* __libc_memalign (size_t, size_t);
+extern "C" void* __libc_valloc (size_t);
+extern "C" void* __libc_pvalloc (size_t);
 extern "C" void __libc_free (void*);
 
 namespace
@@ -108,6 +114,44 @@ template <typename Function>
 Function next (const char* name) noexcept
 {
     return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
+
+bool isPowerOfTwo (size_t n) noexcept
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+// What a throwing operator new does when the heap has nothing: the new
+// handler, or bad_alloc.
+template <typename Allocate>
+void* allocateOrThrow (Allocate allocate)
+{
+    for (;;)
+    {
+        if (void* p = allocate())
+            return p;
+        if (auto handler = std::get_new_handler())
+            handler();
+        else
+            throw std::bad_alloc();
+    }
+}
+
+void* alignedAllocation (size_t size, std::align_val_t alignment) noexcept
+{
+    return __libc_memalign ((size_t) alignment, size == 0 ? 1 : size);
+}
+
+void* plainAllocation (size_t size) noexcept
+{
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void release (void* p) noexcept
+{
+    if (p != nullptr)
+        noteHeap();
+    __libc_free (p);
 }
 } // namespace
 
@@ -131,11 +175,59 @@ void* realloc (void* p, size_t size)
     return __libc_realloc (p, size);
 }
 
+// glibc's reallocarray reaches its allocator without passing through realloc.
+void* reallocarray (void* p, size_t count, size_t size)
+{
+    noteHeap();
+    if (size != 0 && count > SIZE_MAX / size)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc (p, count * size);
+}
+
+// The aligned entry points: a vector of AVX lanes, an over-aligned type's new,
+// a page for a ring come through these, not malloc.
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteHeap();
+    return __libc_memalign (alignment, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteHeap();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteHeap();
+    if (! isPowerOfTwo (alignment) || alignment % sizeof (void*) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+void* valloc (size_t size)
+{
+    noteHeap();
+    return __libc_valloc (size);
+}
+
+void* pvalloc (size_t size)
+{
+    noteHeap();
+    return __libc_pvalloc (size);
+}
+
 void free (void* p)
 {
-    if (p != nullptr)
-        noteHeap();
-    __libc_free (p);
+    release (p);
 }
 
 int pthread_mutex_lock (pthread_mutex_t* m)
@@ -166,4 +258,69 @@ int pthread_rwlock_wrlock (pthread_rwlock_t* l)
     return real (l);
 }
 } // extern "C"
+
+// Every form of the C++ allocation functions, counted once each and served by
+// glibc's allocator straight away (the library's own would come back through
+// malloc or aligned_alloc and count twice). The executable exports them, so
+// they replace the standard library's for the modules it loads too.
+void* operator new (size_t size)
+{
+    noteHeap();
+    return allocateOrThrow ([size] { return plainAllocation (size); });
+}
+
+void* operator new[] (size_t size)
+{
+    noteHeap();
+    return allocateOrThrow ([size] { return plainAllocation (size); });
+}
+
+void* operator new (size_t size, const std::nothrow_t&) noexcept
+{
+    noteHeap();
+    return plainAllocation (size);
+}
+
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept
+{
+    noteHeap();
+    return plainAllocation (size);
+}
+
+void* operator new (size_t size, std::align_val_t alignment)
+{
+    noteHeap();
+    return allocateOrThrow ([=] { return alignedAllocation (size, alignment); });
+}
+
+void* operator new[] (size_t size, std::align_val_t alignment)
+{
+    noteHeap();
+    return allocateOrThrow ([=] { return alignedAllocation (size, alignment); });
+}
+
+void* operator new (size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    noteHeap();
+    return alignedAllocation (size, alignment);
+}
+
+void* operator new[] (size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    noteHeap();
+    return alignedAllocation (size, alignment);
+}
+
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, size_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 #endif

@@ -3,9 +3,12 @@
 // Counts what a thread does inside a real-time section that it must never do:
 // wait for a lock (a pthread mutex or rwlock, which every framework and
 // standard-library lock comes down to) or touch the heap. Try-locks, which
-// never wait, are counted apart. The test executable
-// interposes those C library entry points, so calls from the framework, the
-// standard library and our own code are all seen.
+// never wait, are counted apart. The test executable interposes those C
+// library entry points (every allocation function: malloc, calloc, realloc,
+// reallocarray, free, aligned_alloc, posix_memalign, memalign, valloc,
+// pvalloc) and replaces every form of operator new and delete, so calls from
+// the framework, the standard library, the modules it loads and our own code
+// are all seen. RealtimeWatchTest proves it for each one.
 //
 // Sanitizer runtimes interpose the same functions. Under a sanitizer the heap
 // is watched through the runtime's allocator hooks instead, and locks are not
