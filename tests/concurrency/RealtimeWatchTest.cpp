@@ -69,8 +69,8 @@ const EntryPoint entryPoints[] = {
       } },
     { "new[] (aligned, nothrow)",
       [] {
-          escaped = ::operator new[] (96, std::align_val_t { 64 }, std::nothrow);
-          ::operator delete[] (escaped, std::align_val_t { 64 }, std::nothrow);
+          escaped = ::operator new[](96, std::align_val_t { 64 }, std::nothrow);
+          ::operator delete[](escaped, std::align_val_t { 64 }, std::nothrow);
       } },
     { "new (aligned), sized delete",
       [] {
