@@ -72,10 +72,14 @@ const EntryPoint entryPoints[] = {
           escaped = ::operator new[](96, std::align_val_t { 64 }, std::nothrow);
           ::operator delete[](escaped, std::align_val_t { 64 }, std::nothrow);
       } },
-    { "new (aligned), sized delete",
+    { "new (aligned), delete",
       [] {
           escaped = ::operator new (96, std::align_val_t { 64 });
+#if defined(__cpp_sized_deallocation)
           ::operator delete (escaped, 96, std::align_val_t { 64 });
+#else
+          ::operator delete (escaped, std::align_val_t { 64 });
+#endif
       } },
 };
 

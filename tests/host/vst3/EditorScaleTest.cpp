@@ -215,6 +215,28 @@ private:
     Window window = 0;
 };
 
+// What the host shows for each text box: the parameter's title for a dial's
+// name, its value text for its value.
+std::vector<std::pair<std::string, std::string>> hostTexts (Vst3Instance& instance)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& box : editorTextBoxes())
+    {
+        if (box.kind == TextBox::Kind::value)
+            texts.emplace_back (box.what, instance.valueText (box.parameter));
+        else if (box.kind == TextBox::Kind::name)
+        {
+            for (int32 i = 0; i < instance.controller().getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                if (instance.controller().getParameterInfo (i, info) == kResultOk && info.id == box.parameter)
+                    texts.emplace_back (box.what, toUtf8 (info.title));
+            }
+        }
+    }
+    return texts;
+}
+
 // The editor view at the given content scale, embedded and drawn; the view's
 // size as it reported it, and what it drew.
 struct ScaledView
@@ -223,10 +245,15 @@ struct ScaledView
     Capture capture;
 };
 
-ScaledView showAtScale (float scale)
+ScaledView showAtScale (float scale, const EditorState& state = editorStates().front(),
+                        std::vector<std::pair<std::string, std::string>>* texts = nullptr)
 {
     ScaledView result;
     Vst3Instance instance (builtModule());
+    for (const auto& [id, value] : state.normalised)
+        instance.setNormalised (id, value);
+    if (texts != nullptr)
+        *texts = hostTexts (instance);
     auto* view = instance.controller().createView ("editor");
     EXPECT_NE (view, nullptr);
     if (view == nullptr)
@@ -311,12 +338,15 @@ TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
         EXPECT_EQ (shown.capture.at ((int) std::lround (41.5f * scale), (int) std::lround (53.5f * scale)), 0xe67300u);
 
         // The pictures the Windows suite compares its own with
-        // (scripts/test-windows.sh).
+        // (scripts/test-windows.sh): this state and its neighbours.
         if (const auto* folder = std::getenv ("VELTRANO_EDITOR_CAPTURES"))
-        {
-            const auto path = std::string (folder) + "/linux-" + scaleName (scale) + ".png";
-            EXPECT_TRUE (writePng (shown.capture, path)) << path;
-        }
+            for (const auto& state : editorStates())
+            {
+                LabelledPicture labelled { state.name, {}, {} };
+                labelled.picture = showAtScale (scale, state, &labelled.texts).capture;
+                const auto path = picturePath (folder, "linux", state.name, scale);
+                EXPECT_TRUE (writeLabelled (labelled, path)) << path;
+            }
     }
 }
 

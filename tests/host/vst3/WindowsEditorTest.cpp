@@ -269,29 +269,54 @@ void mouse (HWND window, UINT message, WPARAM buttons, int x, int y)
     SendMessageW (window, message, buttons, MAKELPARAM (x, y));
     pump (std::chrono::milliseconds (40));
 }
+
+// What the host shows for each text box: the parameter's title for a dial's
+// name, its value text for its value.
+std::string hostTextFor (Vst3Instance& instance, const TextBox& box)
+{
+    if (box.kind == TextBox::Kind::value)
+        return instance.valueText (box.parameter);
+    for (int32 i = 0; i < instance.controller().getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (instance.controller().getParameterInfo (i, info) == kResultOk && info.id == box.parameter)
+            return toUtf8 (info.title);
+    }
+    return {};
+}
+
+void printComparison (const PlatformComparison& c, float scale)
+{
+    std::printf ("scale %g: %ld pixels differ outside the text, %ld at the arcs' ends\n", (double) scale,
+                 c.differingOutsideText, c.differingAtArcs);
+    for (const auto& text : c.texts)
+    {
+        const auto& a = text.extentReference;
+        const auto& b = text.extentWindows;
+        std::printf ("  %-14s reads \"%s\" (ratio %.2f), mean difference %5.2f, ink %+5.1f %%, edges moved %+d %+d %+d "
+                     "%+d, below the baseline %d / %d\n",
+                     text.what.c_str(), text.read.c_str(), text.distanceRatio, text.meanDifference,
+                     100.0 * (text.inkWindows - text.inkReference) / std::max (text.inkReference, 1.0), b.left - a.left,
+                     b.top - a.top, b.right - a.right, b.bottom - a.bottom, text.belowBaselineReference,
+                     text.belowBaselineWindows);
+    }
+}
+
+std::string joined (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += "\n  " + line;
+    return text;
+}
 } // namespace
 
-// What may differ between the platforms' pictures of one state.
-//
-// Text: the same words at the same places in the same font, rasterised a
-// little differently: the framework draws the embedded font's outlines as
-// the platform hands them over (GDI's on Windows, FreeType's on Linux), so the
-// glyphs' edges shade differently, Windows' come out a little bolder and a
-// little wider, and the baseline may sit a pixel apart. Measured under Wine:
-// a mean difference of at most 23 of 255 per pixel of a text box, at most
-// 20 % more ink, and the text's edges at most 3 pixels apart (at 2x: the
-// title is 6 wider). A missing or extra word, another font or a label moved
-// by a few pixels goes past these limits.
-constexpr double textMeanTolerance = 30.0, textInkTolerance = 0.3;
-constexpr int textEdgeTolerance = 4; // pixels at 1x
-
-// Everything else is drawn by the framework's own renderer and must be
-// equal, with one exception: the framework builds the dials' arcs from the
-// C library's sine and cosine, and mingw-w64's give a different last bit
-// from glibc's for some angles. Measured: 3 pixels at 1x, 5 at 1.5x and none
-// at 2x, all at the tops of two arcs.
-constexpr long arcPixelTolerance = 12;
-
+// The Windows editor in its default state against the Linux editor's: each
+// dial's name and value are read (EditorCapture: which Linux picture's box,
+// of every state, each box is nearest to), and must be the host's text and
+// the Linux picture's; everything else must be drawn alike. The same
+// comparison must fail for a Linux picture of another state (Rate 0.11 Hz)
+// and for the Windows picture against itself, or it could not see a fault.
 TEST (WindowsEditor, LooksLikeTheLinuxEditorAtEveryContentScale)
 {
     for (const float scale : { 1.0f, 1.5f, 2.0f })
@@ -316,34 +341,37 @@ TEST (WindowsEditor, LooksLikeTheLinuxEditorAtEveryContentScale)
             continue;
         }
 
-        EXPECT_TRUE (writePng (shown, folder + "/windows-" + scaleName (scale) + ".png"));
-        const auto linux = readPng (folder + "/linux-" + scaleName (scale) + ".png");
-        ASSERT_FALSE (linux.empty()) << "no Linux picture at this scale in " << folder;
-        ASSERT_EQ (linux.width, shown.width);
-        ASSERT_EQ (linux.height, shown.height);
-
-        const auto comparison = compareAcrossPlatforms (linux, shown, scale);
-        std::printf ("scale %g: %ld pixels differ outside the text\n", (double) scale, comparison.differingOutsideText);
-        EXPECT_LE (comparison.differingOutsideText, arcPixelTolerance)
-            << "first differing pixel outside the text at (" << comparison.firstX << ", " << comparison.firstY << ")";
-
-        const auto edgeTolerance = (int) std::ceil ((float) textEdgeTolerance * scale);
-        for (const auto& text : comparison.texts)
+        EXPECT_TRUE (writePng (shown, picturePath (folder, "windows", "default", scale)));
+        std::vector<LabelledPicture> linux;
+        for (const auto& state : editorStates())
         {
-            const auto& a = text.extentA;
-            const auto& b = text.extentB;
-            const auto inkChange = (text.inkB - text.inkA) / std::max (text.inkA, 1.0);
-            std::printf ("  %-14s mean difference %5.2f, ink Linux %6.1f, Windows %6.1f (%+5.1f %%), edges moved %+d %+d %+d %+d\n",
-                         text.what.c_str(), text.meanDifference, text.inkA, text.inkB, 100.0 * inkChange, b.left - a.left,
-                         b.top - a.top, b.right - a.right, b.bottom - a.bottom);
-
-            ASSERT_GE (a.left, 0) << text.what << ": no text in the Linux picture where the editor writes it";
-            ASSERT_GE (b.left, 0) << text.what << ": no text in the Windows picture where the editor writes it";
-            EXPECT_LE (text.meanDifference, textMeanTolerance) << text.what;
-            EXPECT_LE (std::abs (inkChange), textInkTolerance) << text.what;
-            for (const auto moved : { b.left - a.left, b.top - a.top, b.right - a.right, b.bottom - a.bottom })
-                EXPECT_LE (std::abs (moved), edgeTolerance) << text.what;
+            const auto path = picturePath (folder, "linux", state.name, scale);
+            linux.push_back (readLabelled (path, state.name));
+            ASSERT_FALSE (linux.back().picture.empty()) << "no Linux picture " << path;
+            ASSERT_EQ (linux.back().picture.width, shown.width);
+            ASSERT_EQ (linux.back().picture.height, shown.height);
         }
+        const auto& reference = linux.front();
+        const auto& otherState = linux[1];
+        ASSERT_STREQ (otherState.state.c_str(), "rate-0.11");
+
+        // The Linux pictures show what this host shows.
+        for (const auto& box : editorTextBoxes())
+            if (box.kind != TextBox::Kind::title)
+                EXPECT_EQ (reference.textOf (box.what), hostTextFor (instance, box)) << box.what;
+
+        const auto comparison = compareAcrossPlatforms (reference, shown, linux, scale);
+        printComparison (comparison, scale);
+        const auto problems = problemsWith (comparison, scale);
+        EXPECT_TRUE (problems.empty()) << "the Windows editor does not show the Linux editor's state:" << joined (problems);
+
+        const auto againstAnotherState = problemsWith (compareAcrossPlatforms (otherState, shown, linux, scale), scale);
+        EXPECT_FALSE (againstAnotherState.empty()) << "the comparison cannot tell Rate 0.10 Hz from 0.11 Hz";
+        const LabelledPicture itself { "default", shown, reference.texts };
+        const auto againstItself = problemsWith (compareAcrossPlatforms (itself, shown, linux, scale), scale);
+        EXPECT_FALSE (againstItself.empty()) << "the Windows picture passes as the Linux one";
+        std::printf ("  controls: %zu problems against Rate 0.11 Hz, %zu against itself\n", againstAnotherState.size(),
+                     againstItself.size());
     }
 }
 
