@@ -6,7 +6,8 @@
 #     on a private virtual display: it reads the version resource and manifest
 #     back, and embeds the editor in a Win32 window, whose pictures at content
 #     scales 1, 1.5 and 2 it compares with the Linux editor's (taken here
-#     first); then the Standalone program is started with no audio driver,
+#     first, of the same state and of neighbouring ones, by which it reads
+#     each text box); then the Standalone program is started with no audio driver,
 #     looked at and closed (tests/host/standalone), and the engine's wide
 #     kernels' suite checks that the AVX2 kernels are chosen where the CPU
 #     has AVX2 and give the narrow kernels' bits;
@@ -90,7 +91,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wineserver" -w
 fi
 
-# The Linux editor's pictures, which the Windows suite compares its own with.
+# The Linux editor's pictures, which the Windows suite compares its own with,
+# with the host's texts for each.
 captures=$build/editor-captures
 rm -rf "$captures"
 mkdir -p "$captures"
@@ -115,7 +117,7 @@ tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
 # cross build cannot run its own); the Windows module must load them alike.
 presets=$linux_build/presets/vst3
 if VELTRANO_EDITOR_CAPTURES="Z:$captures" VELTRANO_VST3_PRESETS="Z:$presets" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
-    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ mean' "$logs/Vst3HostTests.log" || true
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ reads|^  controls' "$logs/Vst3HostTests.log" || true
 else
     cat "$logs/Vst3HostTests.log"
     fail "the host-level suite failed under Wine"
