@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,29 @@ int barTop (const Capture& picture)
     return -1;
 }
 
+// The bar's label: its rows, from the window's left edge to the Settings...
+// button, whose 70 pixels and the 5 around them stay out.
+Capture barMessage (const Capture& shown, int bar)
+{
+    Capture message;
+    message.width = std::max (0, shown.width - scaled (80));
+    message.height = std::min (scaled (barHeight), shown.height - bar);
+    for (int y = bar; y < bar + message.height; ++y)
+        for (int x = 0; x < message.width; ++x)
+            message.pixels.push_back (shown.at (x, y));
+    return message;
+}
+
+std::string referenceFor (double scale)
+{
+    return std::string (VELTRANO_STANDALONE_REFERENCES) + "/no-audio-device-" + std::to_string ((int) std::lround (96.0 * scale))
+           + "dpi.png";
+}
+
+// The framework draws the message the same way every run: measured, no pixel
+// apart over repeated runs at either DPI.
+constexpr long messageTolerance = 0;
+
 class RunningProgram
 {
 public:
@@ -203,20 +227,25 @@ TEST (WindowsStandalone, OpensSaysThereIsNoAudioDeviceAndQuitsWhenClosed)
     EXPECT_NEAR (shown.width, scaled (editorWidth), scaled (3)) << "the window does not follow the display's scale";
     EXPECT_NEAR (shown.height - bar, scaled (barHeight + editorHeight), scaled (3));
 
-    // The bar carries words: dark text on its light colour, left of the
-    // Settings... button. "No audio device was found" ends about 180 pixels
-    // in; the bar's other message, that the input is muted, fills the label
-    // to the button.
-    int textPixels = 0, textEnd = -1;
-    for (int y = bar + scaled (5); y < bar + scaled (barHeight - 5); ++y)
-        for (int x = scaled (5); x < shown.width - scaled (80); ++x)
-            if ((shown.at (x, y) & 0xff) < 0x80)
-            {
-                ++textPixels;
-                textEnd = std::max (textEnd, x);
-            }
-    EXPECT_GT (textPixels, scaled (40)) << "the notification bar is empty";
-    EXPECT_LT (textEnd, scaled (215)) << "the bar does not say that no audio device was found";
+    // The bar's message, left of its Settings... button, as this display's
+    // DPI draws it, against the picture of "No audio device was found" drawn
+    // there before (tests/host/standalone/reference; VELTRANO_STANDALONE_BAR
+    // names a file to write this run's picture to, to make a new one). Any
+    // other words, shorter or longer, move or change hundreds of pixels.
+    const auto message = barMessage (shown, bar);
+    if (const auto* path = std::getenv ("VELTRANO_STANDALONE_BAR"))
+        EXPECT_TRUE (writePng (message, path)) << path;
+    const auto referencePath = referenceFor (displayScale());
+    const auto reference = readPng (referencePath);
+    ASSERT_FALSE (reference.empty()) << "no reference picture " << referencePath;
+    ASSERT_EQ (message.width, reference.width) << referencePath;
+    ASSERT_EQ (message.height, reference.height) << referencePath;
+    long differing = 0;
+    for (int y = 0; y < message.height; ++y)
+        for (int x = 0; x < message.width; ++x)
+            differing += message.at (x, y) != reference.at (x, y) ? 1 : 0;
+    std::printf ("the bar's message: %ld pixels differ from %s\n", differing, referencePath.c_str());
+    EXPECT_LE (differing, messageTolerance) << "the bar does not say \"No audio device was found\"";
 
     if (const auto* path = std::getenv ("VELTRANO_STANDALONE_CAPTURE"))
         EXPECT_TRUE (writePng (shown, path)) << path;
