@@ -5,6 +5,7 @@
 
 #include "BuiltModule.h"
 #include "EditorCapture.h"
+#include "HostTexts.h"
 #include "tools/vst3host/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -214,28 +215,6 @@ private:
     Display* display = nullptr;
     Window window = 0;
 };
-
-// What the host shows for each text box: the parameter's title for a dial's
-// name, its value text for its value.
-std::vector<std::pair<std::string, std::string>> hostTexts (Vst3Instance& instance)
-{
-    std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto& box : editorTextBoxes())
-    {
-        if (box.kind == TextBox::Kind::value)
-            texts.emplace_back (box.what, instance.valueText (box.parameter));
-        else if (box.kind == TextBox::Kind::name)
-        {
-            for (int32 i = 0; i < instance.controller().getParameterCount(); ++i)
-            {
-                Vst::ParameterInfo info {};
-                if (instance.controller().getParameterInfo (i, info) == kResultOk && info.id == box.parameter)
-                    texts.emplace_back (box.what, toUtf8 (info.title));
-            }
-        }
-    }
-    return texts;
-}
 
 // The editor view at the given content scale, embedded and drawn; the view's
 // size as it reported it, and what it drew.

@@ -8,6 +8,7 @@
 
 #include "BuiltModule.h"
 #include "EditorCapture.h"
+#include "HostTexts.h"
 #include "GdiCapture.h"
 #include "tools/vst3host/Vst3Instance.h"
 
@@ -270,21 +271,6 @@ void mouse (HWND window, UINT message, WPARAM buttons, int x, int y)
     pump (std::chrono::milliseconds (40));
 }
 
-// What the host shows for each text box: the parameter's title for a dial's
-// name, its value text for its value.
-std::string hostTextFor (Vst3Instance& instance, const TextBox& box)
-{
-    if (box.kind == TextBox::Kind::value)
-        return instance.valueText (box.parameter);
-    for (int32 i = 0; i < instance.controller().getParameterCount(); ++i)
-    {
-        Vst::ParameterInfo info {};
-        if (instance.controller().getParameterInfo (i, info) == kResultOk && info.id == box.parameter)
-            return toUtf8 (info.title);
-    }
-    return {};
-}
-
 void printComparison (const PlatformComparison& c, float scale)
 {
     std::printf ("scale %g: %ld pixels differ outside the text, %ld at the arcs' ends\n", (double) scale,
@@ -356,9 +342,7 @@ TEST (WindowsEditor, LooksLikeTheLinuxEditorAtEveryContentScale)
         ASSERT_STREQ (otherState.state.c_str(), "rate-0.11");
 
         // The Linux pictures show what this host shows.
-        for (const auto& box : editorTextBoxes())
-            if (box.kind != TextBox::Kind::title)
-                EXPECT_EQ (reference.textOf (box.what), hostTextFor (instance, box)) << box.what;
+        EXPECT_EQ (reference.texts, hostTexts (instance));
 
         const auto comparison = compareAcrossPlatforms (reference, shown, linux, scale);
         printComparison (comparison, scale);
