@@ -164,4 +164,54 @@ TEST (EditorScale, TwiceTheScaleIsDrawnAtTwiceTheResolution)
         EXPECT_TRUE (writePng (shown.capture, path)) << path;
 }
 
+// A host that resizes its window later than it is asked to (or reads the size
+// while it handles the request) keeps seeing the size its window has until it
+// calls onSize: the view's size changes only when the host agrees to it.
+TEST (EditorScale, TheReportedSizeChangesOnlyWithTheHostsOnSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+
+    Vst3Instance instance (builtModule());
+    auto* view = instance.controller().createView ("editor");
+    ASSERT_NE (view, nullptr);
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)), kResultOk);
+
+    ViewRect size {};
+    ASSERT_EQ (view->getSize (&size), kResultOk);
+    HostWindow frame (2 * editorWidth, 2 * editorHeight);
+    ASSERT_TRUE (frame.valid());
+    HostFrame hostFrame;
+    hostFrame.answerResizes = false;
+    ASSERT_EQ (view->setFrame (&hostFrame), kResultTrue);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (frame.id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ (view->onSize (&size), kResultTrue);
+    hostFrame.pump (std::chrono::milliseconds (200));
+    // The host reads the size once more as it lays out its window.
+    ASSERT_EQ (view->getSize (&size), kResultOk);
+    EXPECT_EQ (size.getWidth(), editorWidth);
+
+    EXPECT_EQ (scaling->setContentScaleFactor (2.0f), kResultTrue);
+    const auto requested = hostFrame.lastRequest;
+    EXPECT_EQ (requested.getWidth(), 2 * editorWidth);
+    EXPECT_EQ (requested.getHeight(), 2 * editorHeight);
+
+    ViewRect reported {};
+    ASSERT_EQ (view->getSize (&reported), kResultOk);
+    EXPECT_EQ (reported.getWidth(), editorWidth) << "the size changed before the host's onSize";
+    EXPECT_EQ (reported.getHeight(), editorHeight);
+
+    auto agreed = requested;
+    EXPECT_EQ (view->onSize (&agreed), kResultTrue);
+    ASSERT_EQ (view->getSize (&reported), kResultOk);
+    EXPECT_EQ (reported.getWidth(), 2 * editorWidth);
+    EXPECT_EQ (reported.getHeight(), 2 * editorHeight);
+
+    scaling->release();
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+}
+
 #endif
