@@ -1,6 +1,7 @@
-// Hosts on Linux give every editor view the same run loop (IRunLoop), and the
-// views' descriptors and timers live on it. Two editors open at once, one of
-// them closed: the other must go on drawing what its parameters say.
+// On Linux the editor views' descriptors and timers live on a run loop the
+// host gives each view (IRunLoop): most hosts give every view the same one,
+// some give each window its own. Two editors open at once, one of them
+// closed: the other must go on drawing what its parameters say.
 #if ! defined(_WIN32)
 
 #include "BuiltModule.h"
@@ -16,9 +17,12 @@
 #include "X11HostWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 using namespace Steinberg;
 
@@ -49,10 +53,21 @@ public:
 
     ~OpenEditor() { close(); }
 
-    void close()
+    // Hosts detach the view and then take its frame away, or the other way
+    // round.
+    enum class Order
+    {
+        viewFirst,
+        frameFirst
+    };
+
+    void close (Order order = Order::viewFirst)
     {
         if (view == nullptr)
             return;
+
+        if (order == Order::frameFirst)
+            view->setFrame (nullptr);
 
         if (attached)
             view->removed();
@@ -95,14 +110,15 @@ Capture volumeText (const Capture& capture)
     return text;
 }
 
-// Pumps the loop until the capture satisfies the condition, 20 s at most (a
-// loaded machine paints late).
+// Pumps the loops until the editor's capture satisfies the condition, 20 s
+// at most (a loaded machine paints late).
 template <typename Condition>
-bool pumpUntil (HostFrame& loop, const OpenEditor& editor, Condition&& condition)
+bool pumpUntil (std::initializer_list<HostFrame*> loops, const OpenEditor& editor, Condition&& condition)
 {
     for (int attempt = 0; attempt < 80; ++attempt)
     {
-        loop.pump (std::chrono::milliseconds (250));
+        for (auto* loop : loops)
+            loop->pump (std::chrono::milliseconds (250 / (int) loops.size()));
 
         if (condition (editor.grab()))
             return true;
@@ -110,9 +126,28 @@ bool pumpUntil (HostFrame& loop, const OpenEditor& editor, Condition&& condition
 
     return false;
 }
+
+// Closes the first editor, then sets the second's Volume from the host
+// (-12 dB instead of 0 dB) and expects to see its text change while the
+// second's loop runs.
+void expectTheSecondToGoOn (std::unique_ptr<OpenEditor>& closing, OpenEditor::Order order, OpenEditor& staying,
+                            HostFrame& stayingLoop)
+{
+    closing->close (order);
+    closing.reset();
+
+    EXPECT_GT (stayingLoop.registeredDescriptors(), 0u) << "closing one editor took the other's events off its run loop";
+
+    stayingLoop.pump (std::chrono::milliseconds (200));
+    const auto before = volumeText (staying.grab());
+    staying.plugin().setNormalised (volumeId, 0.0);
+    EXPECT_TRUE (pumpUntil ({ &stayingLoop }, staying,
+                            [&] (const Capture& now) { return volumeText (now).pixels != before.pixels; }))
+        << "the editor left open no longer repaints";
+}
 } // namespace
 
-TEST (EditorRunLoop, ClosingOneOfTwoEditorsLeavesTheOtherDrawing)
+TEST (EditorRunLoop, ClosingOneOfTwoEditorsOnOneLoopLeavesTheOtherDrawing)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
@@ -122,21 +157,29 @@ TEST (EditorRunLoop, ClosingOneOfTwoEditorsLeavesTheOtherDrawing)
     OpenEditor staying (loop, 1);
     ASSERT_TRUE (closing->isOpen());
     ASSERT_TRUE (staying.isOpen());
-    ASSERT_TRUE (pumpUntil (loop, *closing, drawn));
-    ASSERT_TRUE (pumpUntil (loop, staying, drawn));
+    ASSERT_TRUE (pumpUntil ({ &loop }, *closing, drawn));
+    ASSERT_TRUE (pumpUntil ({ &loop }, staying, drawn));
 
-    closing->close();
-    closing.reset();
+    expectTheSecondToGoOn (closing, OpenEditor::Order::viewFirst, staying, loop);
+}
 
-    // The editor still open keeps its descriptors on the host's loop...
-    EXPECT_GT (loop.registeredDescriptors(), 0u) << "closing one editor took the other's events off the run loop";
+// Each window with a run loop of its own, and the closing editor's frame
+// taken away before the view is detached: the loop left must take over.
+TEST (EditorRunLoop, AnEditorWhoseFrameGoesFirstLeavesTheOthersLoopInCharge)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
 
-    // ...and shows a value the host sets: -12 dB instead of 0 dB.
-    loop.pump (std::chrono::milliseconds (200));
-    const auto before = volumeText (staying.grab());
-    staying.plugin().setNormalised (volumeId, 0.0);
-    EXPECT_TRUE (pumpUntil (loop, staying, [&] (const Capture& now) { return volumeText (now).pixels != before.pixels; }))
-        << "the editor left open no longer repaints";
+    // In one array, so that the closing editor's loop comes first in memory.
+    std::array<HostFrame, 2> loops;
+    auto closing = std::make_unique<OpenEditor> (loops[0], 0);
+    OpenEditor staying (loops[1], 1);
+    ASSERT_TRUE (closing->isOpen());
+    ASSERT_TRUE (staying.isOpen());
+    ASSERT_TRUE (pumpUntil ({ &loops[0], &loops[1] }, *closing, drawn));
+    ASSERT_TRUE (pumpUntil ({ &loops[0], &loops[1] }, staying, drawn));
+
+    expectTheSecondToGoOn (closing, OpenEditor::Order::frameFirst, staying, loops[1]);
 }
 
 #endif
