@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the concurrency suite with ThreadSanitizer and runs it: audio,
-# automation, state and editor threads at once. Any race report fails the run.
+# automation, state and editor threads at once, and host threads taking the
+# message manager lock. Any race report fails the run.
 # Usage: scripts/tsan.sh [build-dir]   (default: build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,4 @@ cmake --build "$build" --target ConcurrencyTests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 scripts/run-suite.sh "$build" --timeout 1200 \
-    -R '^(ThreadedHost|RealtimeWatchCheck)\.'
+    -R '^(ThreadedHost|RealtimeWatchCheck|MessageThreadLock)\.'

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -51,25 +53,35 @@ TEST (Component, HasOneStereoMainBusEachWayAndNoEventBuses)
 
 TEST (Component, AcceptsOnlyTwoChannelsInAndOutAndKeepsItsLayoutOtherwise)
 {
+    using Arrangements = std::vector<SpeakerArrangement>;
+    const auto stereo = SpeakerArr::kStereo;
     const struct
     {
-        SpeakerArrangement in, out;
+        Arrangements in, out;
         tresult answer;
     } requests[] = {
-        { SpeakerArr::kStereo, SpeakerArr::kStereo, kResultTrue },
-        { SpeakerArr::kMono, SpeakerArr::kStereo, kResultFalse },
-        { SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse },
-        { SpeakerArr::kMono, SpeakerArr::kMono, kResultFalse },
-        { SpeakerArr::k51, SpeakerArr::k51, kResultFalse },
+        { { stereo }, { stereo }, kResultTrue },
+        { { SpeakerArr::kMono }, { stereo }, kResultFalse },
+        { { stereo }, { SpeakerArr::kMono }, kResultFalse },
+        { { SpeakerArr::kMono }, { SpeakerArr::kMono }, kResultFalse },
+        { { SpeakerArr::k51 }, { SpeakerArr::k51 }, kResultFalse },
+        // More buses than the plug-in has: a side-chain input, a second
+        // output. Refused as firmly as a wrong channel count, so that a host
+        // does not route audio to a bus that does not exist.
+        { { stereo, stereo }, { stereo }, kResultFalse },
+        { { stereo }, { stereo, stereo }, kResultFalse },
+        { { stereo, SpeakerArr::kMono }, { stereo, stereo }, kResultFalse },
     };
 
     for (const auto& request : requests)
     {
-        SCOPED_TRACE (::testing::Message() << std::hex << request.in << " -> " << request.out);
+        SCOPED_TRACE (::testing::Message() << request.in.size() << " in (" << std::hex << request.in[0] << "), " << std::dec
+                                           << request.out.size() << " out (" << std::hex << request.out[0] << ")");
         Vst3Instance instance (builtModule());
         auto in = request.in;
         auto out = request.out;
-        EXPECT_EQ (instance.processor().setBusArrangements (&in, 1, &out, 1), request.answer);
+        EXPECT_EQ (instance.processor().setBusArrangements (in.data(), (int32) in.size(), out.data(), (int32) out.size()),
+                   request.answer);
 
         SpeakerArrangement arrangement = 0;
         instance.processor().getBusArrangement (kInput, 0, arrangement);

@@ -310,10 +310,12 @@ TEST (State, ControllerKeepsNoStateOfItsOwn)
     EXPECT_EQ (stream.getSize(), 0);
     EXPECT_EQ (instance.controller().setState (&stream), kNotImplemented);
 
-    // It takes the processor's values instead, and says it stores nothing.
+    // It takes the processor's values instead, and says that it did: an
+    // answer other than kResultOk tells a host the controller failed to
+    // follow the state it was given.
     const auto state = instance.saveState();
     MemoryStream componentState;
     componentState.write (const_cast<uint8*> (state.data()), (int32) state.size(), nullptr);
     componentState.seek (0, IBStream::kIBSeekSet, nullptr);
-    EXPECT_EQ (instance.controller().setComponentState (&componentState), kNotImplemented);
+    EXPECT_EQ (instance.controller().setComponentState (&componentState), kResultOk);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// An X window as a host's editor frame; a view is attached inside it and the
+// window read back, the plug-in's child window included. Each window has a
+// display connection of its own.
+
+#include "EditorCapture.h"
+
+// Xlib last: its macros (None, Bool) break other headers.
+#include <X11/Xlib.h>
+
+class HostWindow
+{
+public:
+    // At the given place on the screen: windows that overlap would hide
+    // each other's pixels from grab.
+    HostWindow (int width, int height, int x = 0, int y = 0);
+    ~HostWindow();
+
+    HostWindow (const HostWindow&) = delete;
+    HostWindow& operator= (const HostWindow&) = delete;
+
+    bool valid() const { return display != nullptr; }
+    Window id() const { return window; }
+
+    Capture grab (int width, int height) const;
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
