@@ -241,10 +241,6 @@ frames::Pass VibratoEngine::passOver (float* left, float* right, int numSamples)
 template <bool useSine, bool reachesSilence>
 int VibratoEngine::processRampBatch (float* left, float* right, int start, int numSamples) noexcept
 {
-    // The eight-frame kernels read the rings unmasked; a pass that may reach
-    // silence goes four frames at a time.
-    constexpr bool wideKernels = ! reachesSilence;
-
     const int count = std::min (frames::rampBatch, numSamples - start);
 
     const auto pass = passOver (left, right, numSamples);
@@ -255,16 +251,15 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     // left first: two consecutive values per frame. Where every smoother's
     // values form a run, the wide kernel works them out in registers.
     frames::RampRuns runs;
-    const bool useWide = wideKernels && wideFrames;
-    const bool rateRun = useWide && smoothedRate.takeRun (count, runs.rate);
-    const bool depthRun = useWide && smoothedDepth.takeRun (count, runs.depth);
-    const bool mixRun = useWide && smoothedDryWet.takeRun (2 * count, runs.mix);
-    const bool gainRun = useWide && smoothedGain.takeRun (2 * count, runs.gain);
+    const bool rateRun = wideFrames && smoothedRate.takeRun (count, runs.rate);
+    const bool depthRun = wideFrames && smoothedDepth.takeRun (count, runs.depth);
+    const bool mixRun = wideFrames && smoothedDryWet.takeRun (2 * count, runs.mix);
+    const bool gainRun = wideFrames && smoothedGain.takeRun (2 * count, runs.gain);
 
     const bool allRuns = rateRun && depthRun && mixRun && gainRun;
 
     if (allRuns)
-        j = wideframes::renderRamp<useSine> (pass, phase, runs, rateMin, maxDelayMs, start, count);
+        j = wideframes::renderRamp<useSine, reachesSilence> (pass, phase, runs, rateMin, maxDelayMs, start, count);
 
     // The values of the frames left to render.
     frames::RampValues ramp;
@@ -273,8 +268,8 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     valuesFrom (smoothedDryWet, mixRun, runs.mix, ramp.mixes, 2 * j, 2 * count);
     valuesFrom (smoothedGain, gainRun, runs.gain, ramp.gains, 2 * j, 2 * count);
 
-    if (useWide && ! allRuns)
-        j = wideframes::renderRamp<useSine> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
+    if (wideFrames && ! allRuns)
+        j = wideframes::renderRamp<useSine, reachesSilence> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
 
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
     for (int k = j; k < count; ++k)
@@ -326,8 +321,8 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     const auto pass = passOver (left, right, numSamples);
     float phase = lfoPhase;
 
-    if (! reachesSilence && wideFrames)
-        start = wideframes::renderSteady<useSine> (pass, phase, increment, values, start, numSamples);
+    if (wideFrames)
+        start = wideframes::renderSteady<useSine, reachesSilence> (pass, phase, increment, values, start, numSamples);
 
     // The phase is the only value carried from frame to frame. Running it
     // ahead for a batch leaves the frames independent of each other, so they
