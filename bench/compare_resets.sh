@@ -13,6 +13,8 @@
 set -euo pipefail
 
 build=$(realpath "$1")
+# The framework opens a display connection; the program gets a private one.
+display=$(realpath "$(dirname "$0")/../scripts/with-display.sh")
 before=${2:-}
 repetitions=${3:-50}
 bench=$build/bench/VeltranoResetBench
@@ -24,9 +26,9 @@ trap 'rm -rf "$work"' EXIT
 
 run() { # label module tunables
     local label=$1 module=$2 tunables=$3
-    env -u DISPLAY ${tunables:+GLIBC_TUNABLES=$tunables} VELTRANO_VST3_MODULE="$module" "$bench" "$repetitions" \
+    "$display" env ${tunables:+GLIBC_TUNABLES=$tunables} VELTRANO_VST3_MODULE="$module" "$bench" "$repetitions" \
         > "$work/$label.tsv"
-    env -u DISPLAY ${tunables:+GLIBC_TUNABLES=$tunables} VELTRANO_VST3_MODULE="$module" \
+    "$display" env ${tunables:+GLIBC_TUNABLES=$tunables} VELTRANO_VST3_MODULE="$module" \
         strace -f -qq -s 200 -o "$work/$label.strace" "$bench" --markers "$repetitions" > /dev/null
 }
 
