@@ -111,10 +111,33 @@ struct FrameArithmetic
         L::storeAligned (out.index, olderIndex (pass.rings, i, whole));
     }
 
+    // Zeroes the samples of each lane's pair that were written before the
+    // rings were silenced: what a cleared ring would hold there. Ages count
+    // back from the last sample written; the newer sample of a pair is one
+    // younger than the older, except past the last sample written, where it
+    // is the oldest in the ring.
+    static VELTRANO_LANE_INLINE void silenceUnwritten (const frames::StereoRingView& rings, const int* index,
+                                                       Floats& lq, Floats& lp, Floats& rq, Floats& rp) noexcept
+    {
+        const Ints length = L::ints (rings.length);
+        Ints older = L::sub (L::ints (rings.latest), L::loadAligned (index));
+        older = L::add (older, L::keep (L::below (older, L::ints (0)), length));
+        const Ints newer = L::add (L::sub (older, L::ints (1)), L::keep (L::below (older, L::ints (1)), length));
+
+        const Ints written = L::ints (rings.written);
+        const auto olderHeard = L::below (older, written);
+        const auto newerHeard = L::below (newer, written);
+        lq = L::keep (olderHeard, lq);
+        rq = L::keep (olderHeard, rq);
+        lp = L::keep (newerHeard, lp);
+        rp = L::keep (newerHeard, rp);
+    }
+
     // The ring reads, mix and gain of the frames from i on. values has a
     // sweep, each channel's dry/wet (mix0, mix1) and gain (gain0, gain1) per
-    // lane.
-    template <typename Values>
+    // lane. reachesSilence: the reads may reach samples written before the
+    // rings were silenced.
+    template <bool reachesSilence = false, typename Values>
     static VELTRANO_LANE_INLINE void read (const frames::Pass& pass, const FrameReads<Lanes>& reads, const Values& v,
                                            int i) noexcept
     {
@@ -123,6 +146,8 @@ struct FrameArithmetic
 
         Floats lq, lp, rq, rp;
         L::ringPairs (rings.left, rings.right, reads.index, rings.length + 1, lq, lp, rq, rp);
+        if constexpr (reachesSilence)
+            silenceUnwritten (rings, reads.index, lq, lp, rq, rp);
 
         const Floats frac = L::loadAligned (reads.frac);
 
@@ -141,11 +166,11 @@ struct FrameArithmetic
     }
 
     // The frames from i on, start to finish.
-    template <bool useSine, typename Values>
+    template <bool useSine, bool reachesSilence = false, typename Values>
     static VELTRANO_LANE_INLINE void render (const frames::Pass& pass, Floats phase, const Values& v, int i) noexcept
     {
         FrameReads<Lanes> reads;
         locate<useSine> (pass, phase, v.sweep, i, reads);
-        read (pass, reads, v, i);
+        read<reachesSilence> (pass, reads, v, i);
     }
 };

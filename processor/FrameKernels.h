@@ -15,13 +15,18 @@ namespace frames
 // Both rings share length and write position, so one index computation serves
 // both channels. newest is the ring index of pass sample 0 at zero delay. Each
 // ring holds a copy of its first sample after its last, so the sample after
-// index q is always at q + 1.
+// index q is always at q + 1. latest is the index of the last sample written
+// and written how many samples, back from it, were written since the rings
+// were silenced (MyDelayLine::getWritten): a pass whose reads can reach
+// older samples masks them to silence.
 struct StereoRingView
 {
     const float* left;
     const float* right;
     int length;
     int newest;
+    int latest;
+    int written;
 };
 
 // The smoothers' values for one ramp batch, in the order the frames use them:
@@ -96,10 +101,12 @@ inline float advancePhaseBy (float& phase, float increment) noexcept
     return phase;
 }
 
-template <bool useSine>
+// reachesSilence: the frames' reads may reach samples written before the
+// rings were silenced, which then read as 0.
+template <bool useSine, bool reachesSilence = false>
 inline void renderFrame (const Pass& pass, float phase, const FrameValues& v, int i) noexcept
 {
-    FrameArithmetic<ScalarLanes>::render<useSine> (pass, phase, v, i);
+    FrameArithmetic<ScalarLanes>::render<useSine, reachesSilence> (pass, phase, v, i);
 }
 
 #if VELTRANO_FOUR_FRAMES
@@ -130,10 +137,10 @@ struct FourFrameValues
 };
 
 // Frames i to i + 3 given their phases.
-template <bool useSine>
+template <bool useSine, bool reachesSilence = false>
 inline void renderFourFrames (const Pass& pass, const float* phases, const FourFrameValues& v, int i) noexcept
 {
-    FrameArithmetic<FourLanes>::render<useSine> (pass, FourLanes::load (phases), v, i);
+    FrameArithmetic<FourLanes>::render<useSine, reachesSilence> (pass, FourLanes::load (phases), v, i);
 }
 #endif
 } // namespace frames

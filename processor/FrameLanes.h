@@ -33,7 +33,7 @@
 //   select (mask, a, b)           a where the mask is set, b elsewhere
 //   magnitude (x)                 x with its sign bit cleared
 //   truncate (x), toFloats (n)    float to int towards zero, and back
-//   load, store                   unaligned; loadAligned, storeAligned
+//   load, store                   unaligned; loadAligned (floats or ints), storeAligned
 //   tablePairs (entries, k, a, b) entries[k] and entries[k + 1] per lane
 //   ringPairs (left, right, index, entries, lq, lp, rq, rp)
 //                                 each ring's floats at index[n] and index[n] + 1
@@ -73,6 +73,7 @@ struct ScalarLanes : LaneOperators<float, int>
 
     static VELTRANO_LANE_INLINE Floats load (const float* p) noexcept { return *p; }
     static VELTRANO_LANE_INLINE Floats loadAligned (const float* p) noexcept { return *p; }
+    static VELTRANO_LANE_INLINE Ints loadAligned (const int* p) noexcept { return *p; }
     static VELTRANO_LANE_INLINE void store (float* p, Floats x) noexcept { *p = x; }
     static VELTRANO_LANE_INLINE void storeAligned (float* p, Floats x) noexcept { *p = x; }
     static VELTRANO_LANE_INLINE void storeAligned (int* p, Ints n) noexcept { *p = n; }

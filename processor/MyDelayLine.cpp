@@ -14,6 +14,8 @@ void MyDelayLine::writeBlock (const juce::AudioBuffer<float>& source, int channe
 
 void MyDelayLine::writeBlock (const float* source, int numSamples) noexcept
 {
+    written = (int) std::min ((long long) written + numSamples, (long long) length);
+
     // Two straight copies instead of a wrap test per sample.
     while (numSamples > 0)
     {
@@ -34,14 +36,14 @@ void MyDelayLine::resize (int lengthInSamples)
     // A fresh zeroed block rather than clearing the old one: clearing would
     // touch every page, making the whole ring resident before any audio
     // reaches it. The extra sample is the wrap copy.
-    ring.free();
-    ring.calloc ((size_t) lengthInSamples + 1);
+    if (lengthInSamples > capacity)
+    {
+        ring.free();
+        ring.calloc ((size_t) lengthInSamples + 1);
+        capacity = lengthInSamples;
+    }
+
     length = lengthInSamples;
     writePosition = 0;
-}
-
-void MyDelayLine::clear() noexcept
-{
-    if (ring != nullptr)
-        std::fill (ring.get(), ring.get() + length + 1, 0.0f);
+    written = 0;
 }

@@ -94,6 +94,12 @@ struct VectorLanes : LaneOperators<typename VectorTypes<lanes>::Floats, typename
     {
         return load (static_cast<const float*> (__builtin_assume_aligned (p, alignment)));
     }
+    static VELTRANO_LANE_INLINE Ints loadAligned (const int* p) noexcept
+    {
+        Ints n;
+        __builtin_memcpy (&n, __builtin_assume_aligned (p, alignment), sizeof (n));
+        return n;
+    }
     static VELTRANO_LANE_INLINE void store (float* p, Floats x) noexcept { __builtin_memcpy (p, &x, sizeof (x)); }
     static VELTRANO_LANE_INLINE void storeAligned (float* p, Floats x) noexcept
     {

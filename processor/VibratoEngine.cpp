@@ -82,8 +82,8 @@ void VibratoEngine::prepare (double sampleRate)
 
 void VibratoEngine::clear() noexcept
 {
-    delayLineLeft.clear();
-    delayLineRight.clear();
+    delayLineLeft.silence();
+    delayLineRight.silence();
 }
 
 int VibratoEngine::ringLengthFor (double sampleRate) noexcept
@@ -166,10 +166,47 @@ void VibratoEngine::processChunk (float* left, float* right, int numSamples, boo
     delayLineLeft.writeBlock (left, numSamples);
     delayLineRight.writeBlock (right, numSamples);
 
+    // Only a pass within one sweep of the rings' last silence needs its reads
+    // masked.
+    const bool reachesSilence = readsMayReachSilence (numSamples);
+
     if (useSine)
-        processFrames<true> (left, right, numSamples);
+        reachesSilence ? processFrames<true, true> (left, right, numSamples)
+                       : processFrames<true, false> (left, right, numSamples);
     else
-        processFrames<false> (left, right, numSamples);
+        reachesSilence ? processFrames<false, true> (left, right, numSamples)
+                       : processFrames<false, false> (left, right, numSamples);
+}
+
+bool VibratoEngine::readsMayReachSilence (int numSamples) const noexcept
+{
+    const int written = delayLineLeft.getWritten();
+    if (written >= delayLineLeft.getLength())
+        return false;
+
+    // The LFO peaks at 1, so no delay of the pass exceeds its longest sweep
+    // times the sample rate. While rate or depth ramp, their values lie
+    // between where they are and where they go, give or take the rounding
+    // of the steps, which a ramp of a few tens of thousands of steps keeps
+    // well within the 1 % margin. A depth that may dip under zero (a ramp
+    // towards it) reads ahead of the newest sample, into the oldest ones.
+    const bool depthRamps = smoothedDepth.isSmoothing(), rateRamps = smoothedRate.isSmoothing();
+    const float depthFrom = smoothedDepth.getCurrentValue(), depthTo = smoothedDepth.getTargetValue();
+    const float rateFrom = smoothedRate.getCurrentValue(), rateTo = smoothedRate.getTargetValue();
+    const float lowestDepth = depthRamps ? std::min (depthFrom, depthTo) - 0.01f * std::max (depthFrom, depthTo) : depthTo;
+    const float highestDepth = depthRamps ? 1.01f * std::max (depthFrom, depthTo) : depthTo;
+    const float lowestRate = rateRamps ? 0.99f * std::min (rateFrom, rateTo) : rateTo;
+
+    if (! (lowestDepth >= 0.0f && lowestRate > 0.0f))
+        return true;
+
+    const float longest = frames::sweepSeconds (highestDepth, rateMin, lowestRate, maxDelayMs) * fs;
+    if (! (longest >= 0.0f))
+        return true;
+
+    // Frame 0's older sample lies numSamples + whole delay back.
+    const int farthest = (int) std::min (longest, delayLimit) + (depthRamps || rateRamps ? 1 : 0);
+    return numSamples + farthest >= written;
 }
 
 bool VibratoEngine::anySmootherRamping() const noexcept
@@ -178,7 +215,7 @@ bool VibratoEngine::anySmootherRamping() const noexcept
            || smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
 }
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 void VibratoEngine::processFrames (float* left, float* right, int numSamples) noexcept
 {
     // Ramps are short next to the time between parameter changes: most
@@ -186,20 +223,22 @@ void VibratoEngine::processFrames (float* left, float* right, int numSamples) no
     // divisions and mix factors out of the loop.
     int start = 0;
     while (start < numSamples && anySmootherRamping())
-        start = processRampBatch<useSine> (left, right, start, numSamples);
+        start = processRampBatch<useSine, reachesSilence> (left, right, start, numSamples);
 
     if (start < numSamples)
-        processSteady<useSine> (left, right, start, numSamples);
+        processSteady<useSine, reachesSilence> (left, right, start, numSamples);
 }
 
 frames::Pass VibratoEngine::passOver (float* left, float* right, int numSamples) const noexcept
 {
-    const frames::StereoRingView rings { delayLineLeft.getSamples(), delayLineRight.getSamples(),
-                                         delayLineLeft.getLength(), delayLineLeft.getWritePosition() - numSamples };
+    const int length = delayLineLeft.getLength(), writePosition = delayLineLeft.getWritePosition();
+    const frames::StereoRingView rings { delayLineLeft.getSamples(), delayLineRight.getSamples(), length,
+                                         writePosition - numSamples, (writePosition > 0 ? writePosition : length) - 1,
+                                         delayLineLeft.getWritten() };
     return { sineTable, rings, fs, delayLimit, left, right };
 }
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int VibratoEngine::processRampBatch (float* left, float* right, int start, int numSamples) noexcept
 {
     const int count = std::min (frames::rampBatch, numSamples - start);
@@ -220,7 +259,7 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     const bool allRuns = rateRun && depthRun && mixRun && gainRun;
 
     if (allRuns)
-        j = wideframes::renderRamp<useSine> (pass, phase, runs, rateMin, maxDelayMs, start, count);
+        j = wideframes::renderRamp<useSine, reachesSilence> (pass, phase, runs, rateMin, maxDelayMs, start, count);
 
     // The values of the frames left to render.
     frames::RampValues ramp;
@@ -230,7 +269,7 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     valuesFrom (smoothedGain, gainRun, runs.gain, ramp.gains, 2 * j, 2 * count);
 
     if (wideFrames && ! allRuns)
-        j = wideframes::renderRamp<useSine> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
+        j = wideframes::renderRamp<useSine, reachesSilence> (pass, phase, ramp, rateMin, maxDelayMs, start, count);
 
     float phases[frames::rampBatch], sweeps[frames::rampBatch];
     for (int k = j; k < count; ++k)
@@ -241,16 +280,16 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
 
 #if VELTRANO_FOUR_FRAMES
     for (; j + 4 <= count; j += 4)
-        frames::renderFourFrames<useSine> (pass, phases + j,
-                                           frames::FourFrameValues::load (sweeps + j, ramp.mixes + 2 * j, ramp.gains + 2 * j),
-                                           start + j);
+        frames::renderFourFrames<useSine, reachesSilence> (
+            pass, phases + j, frames::FourFrameValues::load (sweeps + j, ramp.mixes + 2 * j, ramp.gains + 2 * j),
+            start + j);
 #endif
 
     for (; j < count; ++j)
     {
         const frames::FrameValues values { sweeps[j], ramp.mixes[2 * j], ramp.mixes[2 * j + 1],
                                            ramp.gains[2 * j], ramp.gains[2 * j + 1] };
-        frames::renderFrame<useSine> (pass, phases[j], values, start + j);
+        frames::renderFrame<useSine, reachesSilence> (pass, phases[j], values, start + j);
     }
 
     lfoPhase = phase;
@@ -268,7 +307,7 @@ void VibratoEngine::valuesFrom (Smoother& smoother, bool taken, const Smoother::
         smoother.take (out, to);
 }
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 void VibratoEngine::processSteady (float* left, float* right, int start, int numSamples) noexcept
 {
     // No smoother moves: each one's next value is its target for every frame.
@@ -283,7 +322,7 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     float phase = lfoPhase;
 
     if (wideFrames)
-        start = wideframes::renderSteady<useSine> (pass, phase, increment, values, start, numSamples);
+        start = wideframes::renderSteady<useSine, reachesSilence> (pass, phase, increment, values, start, numSamples);
 
     // The phase is the only value carried from frame to frame. Running it
     // ahead for a batch leaves the frames independent of each other, so they
@@ -300,10 +339,10 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
 #if VELTRANO_FOUR_FRAMES
         const auto four = frames::FourFrameValues::broadcast (values);
         for (; j + 4 <= count; j += 4)
-            frames::renderFourFrames<useSine> (pass, phases + j, four, begin + j);
+            frames::renderFourFrames<useSine, reachesSilence> (pass, phases + j, four, begin + j);
 #endif
         for (; j < count; ++j)
-            frames::renderFrame<useSine> (pass, phases[j], values, begin + j);
+            frames::renderFrame<useSine, reachesSilence> (pass, phases[j], values, begin + j);
     }
 
     lfoPhase = phase;

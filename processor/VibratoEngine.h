@@ -40,13 +40,17 @@ public:
     bool usesWideFrames() const noexcept { return wideFrames; }
 
     // Sets the smoothers' ramps for the sample rate and sizes the rings for
-    // the longest delay at that rate, silent. Allocates: never call it while
-    // processing. The LFO phase runs on.
+    // the longest delay at that rate, silent. Rings long enough already are
+    // kept (a lower rate uses a shorter part of them) and nothing is
+    // allocated or touched: a host's re-activation costs the same at any
+    // length. A higher rate than the rings have served allocates: never
+    // call it while processing then. The LFO phase runs on.
     void prepare (double sampleRate);
 
     // Silences the rings, as a host's reset asks: what was playing before a
-    // stop is not heard after it, whatever the settings then reach. Allocates
-    // nothing; the LFO phase and the smoothers run on.
+    // stop is not heard after it, whatever the settings then reach. Touches
+    // no memory of the rings (MyDelayLine::silence); the LFO phase and the
+    // smoothers run on.
     void clear() noexcept;
 
     // Until prepared the engine has no rings and passes audio through as it is.
@@ -74,6 +78,7 @@ public:
 
     float getLfoPhase() const noexcept { return lfoPhase; }
     int getRingLength() const noexcept { return delayLineLeft.getLength(); }
+    int getRingCapacity() const noexcept { return delayLineLeft.getCapacity(); }
     int getLongestChunk() const noexcept { return longestChunk; }
 
     static constexpr float maxDelayMs = 5000.0f;
@@ -86,11 +91,15 @@ private:
     void setTargets (const VibratoParameters& parameters) noexcept;
     void processChunk (float* left, float* right, int numSamples, bool useSine) noexcept;
 
-    template <bool useSine>
+    // Whether a pass of numSamples, just written, may read samples older
+    // than those written since the rings were last silenced.
+    bool readsMayReachSilence (int numSamples) const noexcept;
+
+    template <bool useSine, bool reachesSilence>
     void processFrames (float* left, float* right, int numSamples) noexcept;
-    template <bool useSine>
+    template <bool useSine, bool reachesSilence>
     int processRampBatch (float* left, float* right, int start, int numSamples) noexcept;
-    template <bool useSine>
+    template <bool useSine, bool reachesSilence>
     void processSteady (float* left, float* right, int start, int numSamples) noexcept;
 
     bool anySmootherRamping() const noexcept;

@@ -43,7 +43,7 @@ constexpr bool isGroupSource<Source, std::void_t<ReadyType<Source>, SweepType<So
 // group's LFO, delay and ring positions, then every group's ring reads and
 // mix. Each step is a shorter chain of dependent operations than the whole,
 // so more groups are in flight at once.
-template <bool useSine, typename Source>
+template <bool useSine, bool reachesSilence, typename Source>
 VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int end, Source& source) noexcept
 {
     static_assert (isGroupSource<Source>, "not a group source: see isGroupSource");
@@ -70,7 +70,7 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int 
         for (int g = 0; g < count; ++g)
         {
             const int offset = groupLength * (first + g);
-            EightFrames::read (pass, reads[g], source.values (offset), begin + offset);
+            EightFrames::read<reachesSilence> (pass, reads[g], source.values (offset), begin + offset);
         }
     }
 

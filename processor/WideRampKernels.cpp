@@ -199,7 +199,7 @@ struct RampGroups
 
 // Ramp batches take their values from the smoothers' arrays (frames::RampValues)
 // or runs (frames::RampRuns), through Values.
-template <bool useSine, typename Values, typename Smoothed>
+template <bool useSine, bool reachesSilence, typename Values, typename Smoothed>
 VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const Smoothed& smoothed,
                                   float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
@@ -208,7 +208,7 @@ VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const 
         return 0;
 
     RampGroups<Values> source { smoothed, pass.sampleRate, rateMin, maxDelayMs, phase, count };
-    const int rendered = renderGroups<useSine> (pass, begin, begin + count - count % frames::groupLength, source) - begin;
+    const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, begin + count - count % frames::groupLength, source) - begin;
     phase = _mm256_cvtss_f32 (source.phase);
     return rendered;
 }
@@ -217,20 +217,20 @@ VELTRANO_AVX2 int renderRampAvx2 (const frames::Pass& pass, float& phase, const 
 namespace wideframes
 {
 // Plain entry points: only the functions they call are built for AVX2.
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampValues& ramp,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
-    return renderRampAvx2<useSine, ValuesFromArrays> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine, reachesSilence, ValuesFromArrays> (pass, phase, ramp, rateMin, maxDelayMs, begin, count);
 }
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderRamp (const frames::Pass& pass, float& phase, const frames::RampRuns& runs,
                 float rateMin, float maxDelayMs, int begin, int count) noexcept
 {
     if (runs.anyLands())
-        return renderRampAvx2<useSine, ValuesFromRuns<true>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
-    return renderRampAvx2<useSine, ValuesFromRuns<false>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
+        return renderRampAvx2<useSine, reachesSilence, ValuesFromRuns<true>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
+    return renderRampAvx2<useSine, reachesSilence, ValuesFromRuns<false>> (pass, phase, runs, rateMin, maxDelayMs, begin, count);
 }
 } // namespace wideframes
 
@@ -238,13 +238,13 @@ int renderRamp (const frames::Pass& pass, float& phase, const frames::RampRuns& 
 
 namespace wideframes
 {
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderRamp (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept
 {
     return 0;
 }
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderRamp (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept
 {
     return 0;
@@ -253,7 +253,11 @@ int renderRamp (const frames::Pass&, float&, const frames::RampRuns&, float, flo
 
 #endif
 
-template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
-template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
-template int wideframes::renderRamp<true> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
-template int wideframes::renderRamp<false> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true, false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false, false> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true, false> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false, false> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true, true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false, true> (const frames::Pass&, float&, const frames::RampValues&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<true, true> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;
+template int wideframes::renderRamp<false, true> (const frames::Pass&, float&, const frames::RampRuns&, float, float, int, int) noexcept;

@@ -79,12 +79,12 @@ struct SteadyGroups
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
                                     const frames::FrameValues& v, int begin, int end) noexcept
 {
     SteadyGroups source (v, phase, increment);
-    const int rendered = renderGroups<useSine> (pass, begin, end, source);
+    const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, end, source);
     phase = source.phase;
     return rendered;
 }
@@ -93,11 +93,11 @@ VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, floa
 namespace wideframes
 {
 // Plain entry points: only the functions they call are built for AVX2.
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderSteady (const frames::Pass& pass, float& phase, float increment,
                   const frames::FrameValues& values, int begin, int end) noexcept
 {
-    return renderSteadyAvx2<useSine> (pass, phase, increment, values, begin, end);
+    return renderSteadyAvx2<useSine, reachesSilence> (pass, phase, increment, values, begin, end);
 }
 } // namespace wideframes
 
@@ -105,7 +105,7 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
 
 namespace wideframes
 {
-template <bool useSine>
+template <bool useSine, bool reachesSilence>
 int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&, int begin, int) noexcept
 {
     return begin;
@@ -114,5 +114,7 @@ int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&
 
 #endif
 
-template int wideframes::renderSteady<true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderSteady<false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<true, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<false, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<true, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<false, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <map>
 #include <string>
@@ -133,5 +136,62 @@ TEST (ModuleRealtime, ProcessTouchesNoHeapAndTakesNoLock)
                      "over the bound), try-locks %ld\n",
                      blocksPerMode, counts.heapCalls, counts.locks, locksInBlocksWithoutChanges, blocksOverTheBound,
                      counts.tryLocks);
+    }
+}
+
+// The resets hosts make from their audio thread: a stop and a start, a
+// re-activation with the setup unchanged, and Ardour's flush on every locate
+// (both at once), at the lowest and highest common rates, with audio through
+// the rings in between. None touches the heap or waits for a lock, the first
+// after activation included.
+TEST (ModuleRealtime, ResetsFromTheAudioThreadTouchNoHeapAndTakeNoLock)
+{
+    struct Sequence
+    {
+        const char* name;
+        std::vector<std::pair<bool, bool>> calls; // (setActive or setProcessing, state)
+    };
+    const Sequence sequences[] = {
+        { "setProcessing pair", { { false, false }, { false, true } } },
+        { "setActive pair", { { true, false }, { true, true } } },
+        { "Ardour's flush", { { false, false }, { true, false }, { true, true }, { false, true } } },
+    };
+
+    for (const double rate : { 44100.0, 192000.0 })
+    {
+        Vst3Instance instance (builtModule());
+        Vst3ProcessLoop loop (instance, kRealtime, 64, rate);
+        ASSERT_TRUE (loop.isReady());
+        HostParameterChanges deep;
+        deep.add (depthId, 1.0);
+        deep.add (rateId, 0.0);
+        loop.process (&deep);
+
+        for (const auto& sequence : sequences)
+        {
+            SCOPED_TRACE (std::string (sequence.name) + " at " + std::to_string ((int) rate));
+            for (int round = 0; round < 20; ++round)
+            {
+                for (int block = 0; block < 50; ++block)
+                    loop.process (nullptr);
+
+                RealtimeWatch::reset();
+                {
+                    RealtimeWatch::Scope section;
+                    for (const auto& [activation, state] : sequence.calls)
+                    {
+                        if (activation)
+                            EXPECT_EQ (instance.component().setActive (state), kResultOk);
+                        else
+                            EXPECT_EQ (instance.processor().setProcessing (state), kResultTrue);
+                    }
+                    loop.process (nullptr);
+                }
+                const auto counts = RealtimeWatch::counts();
+                ASSERT_EQ (counts.heapCalls, 0) << "round " << round;
+                if (RealtimeWatch::watchesLocks())
+                    ASSERT_EQ (counts.locks, 0) << "round " << round;
+            }
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -55,27 +56,75 @@ TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
     EXPECT_EQ (line.getSamples()[8], 18.0f);
 }
 
+// Every read the ring allows, for a block of numSamples just written: sample
+// index i of the block at whole and half-sample delays back to the ring's
+// length.
+std::vector<float> everyRead (const MyDelayLine& line, int numSamples)
+{
+    std::vector<float> reads;
+    for (int i = 0; i < numSamples; ++i)
+        for (float delay = 0.0f; (float) numSamples + delay + 1.0f <= (float) line.getLength(); delay += 0.5f)
+            reads.push_back (line.readInterpolated (i, delay, numSamples));
+    return reads;
+}
+
 TEST (MyDelayLine, ResizingGivesASilentRingOfTheNewLengthWritingFromItsStart)
 {
     // Longer and shorter than before, and the same length again: nothing
-    // written before survives, and the wrap copy is silent with the rest.
+    // written before is heard, whatever the memory still holds, and a ring
+    // long enough keeps its memory.
     MyDelayLine line (4);
-    for (int length : { 7, 3, 3 })
+    for (int length : { 7, 3, 3, 9 })
     {
         const auto block = ramp (6, 1.0f);
         line.writeBlock (block.data(), 6);
 
+        const float* before = line.getSamples();
+        const int capacity = std::max (length, line.getCapacity());
+        const bool fits = length <= line.getCapacity();
         line.resize (length);
         ASSERT_EQ (line.getLength(), length);
         EXPECT_EQ (line.getWritePosition(), 0);
-        const float* samples = line.getSamples();
-        EXPECT_EQ (std::vector<float> (samples, samples + length + 1), std::vector<float> ((size_t) length + 1, 0.0f));
+        EXPECT_EQ (line.getCapacity(), capacity);
+        if (fits)
+            EXPECT_EQ (line.getSamples(), before) << length;
+
+        // One sample in: every read but the newest sample's is silence.
+        const float one = 100.0f;
+        line.writeBlock (&one, 1);
+        EXPECT_EQ (line.readInterpolated (0, 0.0f, 1), one);
+        for (float delay = 0.5f; delay + 2.0f <= (float) length; delay += 0.5f)
+            EXPECT_EQ (line.readInterpolated (0, delay, 1), delay < 1.0f ? one * (1.0f - delay) : 0.0f) << delay;
 
         const auto more = ramp (length + 2, 7.0f); // wraps onto the start again
         line.writeBlock (more.data(), length + 2);
         expectWrapCopyCurrent (line);
-        EXPECT_EQ (line.getSamples()[0], 7.0f + (float) length);
+        EXPECT_EQ (line.getSamples()[0], 7.0f + (float) (length - 1));
     }
+}
+
+TEST (MyDelayLine, SilenceReadsAsAClearedRingUntilRewritten)
+{
+    // After a silence the ring reads as one cleared in place would, at every
+    // delay, while the new audio fills it back to full: blocks that end
+    // short of, on and across the ring's end.
+    constexpr int length = 11;
+    MyDelayLine line (length), cleared (length);
+    const auto history = ramp (25, 50.0f);
+    line.writeBlock (history.data(), 25);
+
+    line.silence();
+    EXPECT_EQ (line.getWritten(), 0);
+    float next = 1.0f;
+    for (int blockSize : { 1, 3, 4, 2, 5 })
+    {
+        const auto block = ramp (blockSize, next);
+        next += (float) blockSize;
+        line.writeBlock (block.data(), blockSize);
+        cleared.writeBlock (block.data(), blockSize);
+        EXPECT_EQ (everyRead (line, blockSize), everyRead (cleared, blockSize)) << "after " << next - 1.0f;
+    }
+    EXPECT_EQ (line.getWritten(), length);
 }
 
 TEST (MyWavetable, EntryAfterTheLastRepeatsTheFirst)

@@ -271,6 +271,107 @@ TEST (VibratoEngine, PrepareAgainSilencesTheRingsKeepsThePhaseAndSnapsRamps)
     EXPECT_TRUE (std::all_of (after.right.begin(), after.right.end(), [] (float v) { return v == 0.0f; }));
 }
 
+// A reset or a re-activation clears nothing; reads that reach back past it
+// must still find what cleared rings hold, bit for bit, until the rings are
+// rewritten, and once they are, what the audio since holds. Settings that
+// reach the whole ring, a short sweep, ramps right after the reset
+// (depth towards 0, which can read ahead of the newest sample; the rate
+// falling, which lengthens the sweep), and resets in quick succession.
+struct ResetCase
+{
+    const char* name;
+    reference::Parameters before, after;
+    std::vector<double> resetsAt; // seconds into the run
+    bool byPrepare;               // a re-activation at the same rate instead of a reset
+};
+
+void PrintTo (const ResetCase& c, std::ostream* os) { *os << c.name; }
+
+reference::Parameters vibrato (float rate, float depth, float shape = 0.0f)
+{
+    reference::Parameters p;
+    p.rate = rate;
+    p.depth = depth;
+    p.shape = shape;
+    return p;
+}
+
+class ResetReadsAsClearedRings : public ::testing::TestWithParam<std::tuple<ResetCase, bool>>
+{
+};
+
+TEST_P (ResetReadsAsClearedRings, BitForBitAgainstTheReference)
+{
+    const auto& c = std::get<0> (GetParam());
+    const bool wide = std::get<1> (GetParam());
+    if (wide && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    constexpr double rate = 48000.0;
+    const double lastReset = c.resetsAt.back();
+    const auto total = (size_t) ((lastReset + 5.5) * rate);
+    auto viaEngine = Stereo::noise (total, 77), viaReference = viaEngine;
+
+    SideBySide pair (rate, 1000000, wide);
+    size_t pos = 0, resets = 0;
+    for (const int n : testsignals::varyingBlockSizes (total, 256, 9))
+    {
+        // At the first block boundary from each reset's time on.
+        for (; resets < c.resetsAt.size() && (double) pos >= c.resetsAt[resets] * rate; ++resets)
+        {
+            if (c.byPrepare)
+            {
+                pair.engine->prepare (rate);
+                pair.ref->prepare (rate);
+            }
+            else
+            {
+                pair.engine->clear();
+                pair.ref->clear();
+            }
+        }
+
+        const auto& p = resets == 0 ? c.before : c.after;
+        pair.engine->process (viaEngine.left.data() + pos, viaEngine.right.data() + pos, n, toEngine (p));
+        pair.ref->process (viaReference.left.data() + pos, viaReference.right.data() + pos, n, p);
+        pos += (size_t) n;
+    }
+    EXPECT_EQ (resets, c.resetsAt.size());
+    EXPECT_FALSE (pair.ref->leftTheRing());
+
+    expectBitExact (viaEngine, viaReference);
+    EXPECT_EQ (pair.engine->getLfoPhase(), pair.ref->getPhase());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Resets, ResetReadsAsClearedRings,
+    ::testing::Combine (
+        ::testing::Values (ResetCase { "wholeRingSweep", vibrato (0.1f, 100.0f), vibrato (0.1f, 100.0f), { 3.0 }, false },
+                           ResetCase { "shortSweep", vibrato (5.0f, 50.0f, 1.0f), vibrato (5.0f, 50.0f, 1.0f), { 0.7 }, false },
+                           ResetCase { "depthRampsToZero", vibrato (0.2f, 100.0f), vibrato (0.2f, 0.0f), { 2.0 }, false },
+                           ResetCase { "rateFalls", vibrato (8.0f, 100.0f), vibrato (0.1f, 100.0f), { 1.0 }, false },
+                           ResetCase { "resetsInQuickSuccession", vibrato (0.3f, 80.0f), vibrato (0.3f, 80.0f, 1.0f), { 2.0, 2.01, 2.3, 6.0 }, false },
+                           ResetCase { "reactivatedAtTheSameRate", vibrato (0.1f, 100.0f), vibrato (2.0f, 70.0f), { 5.5 }, true }),
+        ::testing::Bool()),
+    [] (const auto& info) { return caseAndWidth (info); });
+
+TEST (VibratoEngine, PreparingAgainKeepsRingsThatAreLongEnough)
+{
+    // The same rate or a lower one reuses the rings' memory; only a higher
+    // rate than they have served allocates.
+    VibratoEngine engine (0.1f);
+    engine.prepare (96000.0);
+    const int capacity = engine.getRingCapacity();
+    for (const double rate : { 96000.0, 48000.0, 44100.0, 96000.0 })
+    {
+        engine.prepare (rate);
+        EXPECT_EQ (engine.getRingCapacity(), capacity) << rate;
+        EXPECT_EQ (engine.getRingLength(), VibratoEngine::ringLengthFor (rate)) << rate;
+    }
+    engine.prepare (192000.0);
+    EXPECT_EQ (engine.getRingCapacity(), VibratoEngine::ringLengthFor (192000.0));
+}
+
 TEST (VibratoEngine, RingsFollowTheRateThroughChangesOnOneInstance)
 {
     // Up to 192 kHz and down to 48 kHz on one engine: the rings grow and

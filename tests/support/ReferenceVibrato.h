@@ -150,6 +150,13 @@ public:
         smoothedGain.reset (rate, 0.01);
     }
 
+    // A host's reset: the rings cleared, everything else running on.
+    void clear()
+    {
+        std::fill (ringL.begin(), ringL.end(), 0.0f);
+        std::fill (ringR.begin(), ringR.end(), 0.0f);
+    }
+
     void process (float* ch0, float* ch1, int n, const Parameters& p)
     {
         smoothedRate.setTarget (p.rate);

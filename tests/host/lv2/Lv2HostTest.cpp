@@ -194,6 +194,23 @@ TEST (Lv2Processing, LongRunsSoundLikeShortRuns)
     EXPECT_NE (defaults.process (input, 512), shortRuns);
 }
 
+// A host re-activates an instance on a locate: what it heard before must not
+// come out after, however far back the settings read.
+TEST (Lv2Processing, ReactivationForgetsWhatCameBefore)
+{
+    Lv2Instance instance (Lv2World::shared(), {});
+    ASSERT_TRUE (instance.valid());
+    instance.setControl ("rate", 5.0f); // a sweep of up to 0.1 s
+    instance.setControl ("depth", 100.0f);
+
+    const auto heard = instance.process (testSignal (96000), 512);
+    EXPECT_NE (heard[0].back(), 0.0f);
+
+    instance.reactivate();
+    const Channels silence (heard.size(), std::vector<float> (96000, 0.0f));
+    EXPECT_EQ (instance.process (silence, 512), silence);
+}
+
 // A host may give an input and an output the same buffer (processing in
 // place), or, stranger, one channel's input another channel's output buffer:
 // the audio is the same as with a buffer for every port.

@@ -71,6 +71,12 @@ Lv2Instance::~Lv2Instance()
     }
 }
 
+void Lv2Instance::reactivate()
+{
+    lilv_instance_deactivate (instance);
+    lilv_instance_activate (instance);
+}
+
 void Lv2Instance::setControl (const std::string& symbol, float value)
 {
     controls[symbol] = value;

@@ -60,6 +60,9 @@ public:
     // unconnected output ports read as zero.
     Channels process (const Channels& input, int runLength, Buffers buffers = Buffers::separate);
 
+    // Deactivates and activates the instance again, as hosts do on a locate.
+    void reactivate();
+
     // The plug-in's state as a host saves it, with the control ports' values
     // or (as saved by a host that knew only the state interface) without them.
     LilvState* saveState (bool withPortValues);
