@@ -45,8 +45,17 @@ namespace
 {
 constexpr int editorWidth = 335, editorHeight = 115;
 
-int ignoreXError (Display*, XErrorEvent*)
+// Every X error the process's requests caused, as the host's handler sees
+// them (Xlib's handler is one for all connections, the framework's too).
+std::vector<std::string> xErrors;
+
+int recordXError (Display* display, XErrorEvent* event)
 {
+    char text[80] {}, request[80] {};
+    XGetErrorText (display, event->error_code, text, sizeof text);
+    XGetErrorDatabaseText (display, "XRequest", std::to_string ((int) event->request_code).c_str(), "an extension's",
+                           request, sizeof request);
+    xErrors.push_back (std::string (text) + " in " + request);
     return 0;
 }
 
@@ -165,9 +174,8 @@ public:
         : display (XOpenDisplay (nullptr))
     {
         // The framework leaves X errors to the host, and Xlib's default handler
-        // exits the process: a bare X server without a window manager rejects
-        // some of the hints the framework sets. Hosts ignore such errors.
-        XSetErrorHandler (ignoreXError);
+        // would end the process at the first: they are recorded instead.
+        XSetErrorHandler (recordXError);
 
         if (display == nullptr)
             return;
@@ -318,6 +326,39 @@ TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
             EXPECT_TRUE (writePng (shown.capture, path)) << path;
         }
     }
+}
+
+// On a server that has never run a window manager none of the window
+// manager's atoms exist yet; the editor must open there without a single X
+// error, which in a host keeping Xlib's handler would end the host.
+// VELTRANO_BARE_X_SERVER=1 says the display is such a server of the test's
+// own (see CMakeLists.txt); on any other the case checks what it can.
+TEST (EditorScale, OpensWithoutXErrorsOnAServerWithoutAWindowManager)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+
+    auto* probe = XOpenDisplay (nullptr);
+    ASSERT_NE (probe, nullptr);
+    const bool bare = XInternAtom (probe, "WM_PROTOCOLS", True) == 0 && XInternAtom (probe, "WM_STATE", True) == 0;
+    XCloseDisplay (probe);
+
+    if (! bare)
+    {
+        if (std::getenv ("VELTRANO_BARE_X_SERVER") != nullptr)
+            FAIL() << "the display already has a window manager's atoms";
+        GTEST_SKIP() << "the display already has a window manager's atoms";
+    }
+
+    xErrors.clear();
+    const auto shown = showAtScale (1.0f);
+    ASSERT_FALSE (shown.capture.pixels.empty()) << "the view drew nothing";
+    EXPECT_EQ (shown.capture.at (41, 53), 0xe67300u) << "the editor did not paint";
+
+    std::string errors;
+    for (const auto& error : xErrors)
+        errors += "\n  " + error;
+    EXPECT_TRUE (xErrors.empty()) << xErrors.size() << " X error(s):" << errors;
 }
 
 TEST (EditorScale, TwiceTheScaleIsDrawnAtTwiceTheResolution)
