@@ -396,4 +396,81 @@ TEST (WindowsEditor, MouseOnTheDialAndSelectorEditsTheHostsParameters)
     EXPECT_DOUBLE_EQ (instance.normalised (shape), performed->value);
 }
 
+// The editor repaints at its own 50 ms cadence whatever the display's
+// vertical blank source does: a monitor asleep, or none at all, as under
+// Wine, where the window used to keep its first picture for good while the
+// parameters moved.
+namespace
+{
+struct Box
+{
+    int x, y, width, height; // of the 1x editor
+};
+
+bool differsInside (const Capture& a, const Capture& b, const Box& box)
+{
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            if (a.at (x, y) != b.at (x, y))
+                return true;
+    return false;
+}
+
+// Runs the message loop until the window shows something else than `before`
+// inside the box: how long that took, or -1 if it had not after two seconds
+// (forty of the editor's repaint periods).
+long millisecondsUntilChanged (const AttachedEditor& editor, const Capture& before, const Box& box,
+                               std::chrono::steady_clock::time_point since)
+{
+    const auto limit = since + std::chrono::seconds (2);
+
+    do
+    {
+        pump (std::chrono::milliseconds (5));
+        const auto now = editor.window().grab (editor.width(), editor.height());
+        if (! now.empty() && differsInside (before, now, box))
+            return (long) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - since).count();
+    } while (std::chrono::steady_clock::now() < limit);
+
+    return -1;
+}
+} // namespace
+
+TEST (WindowsEditor, ShowsNewValuesFromTheHostAndTheMouse)
+{
+    Vst3Instance instance (builtModule());
+    const auto rate = parameterNamed (instance.controller(), "Rate");
+    const auto depth = parameterNamed (instance.controller(), "Depth");
+    constexpr Box rateDial { 76, 37, 50, 66 }, depthDial { 138, 37, 50, 66 };
+
+    AttachedEditor editor (instance, 1.0f);
+    ASSERT_TRUE (editor.ready());
+    const auto first = editor.painted();
+    ASSERT_FALSE (first.empty()) << "the window could not be read back";
+
+    // The host automates the rate across most of its travel.
+    const auto hostChange = std::chrono::steady_clock::now();
+    instance.setNormalised (rate, instance.normalised (rate) < 0.5 ? 0.9 : 0.1);
+    const auto afterHost = millisecondsUntilChanged (editor, first, rateDial, hostChange);
+    std::printf ("the Rate dial showed the host's change after %ld ms\n", afterHost);
+    EXPECT_GE (afterHost, 0) << "the window still shows the old rate two seconds after the host changed it";
+
+    // The user drags the Depth dial (centred at 163, 70) up by 40 pixels.
+    const auto beforeDrag = editor.window().grab (editor.width(), editor.height());
+    const auto depthBefore = instance.normalised (depth);
+    const auto plugin = editor.window().editorWindow();
+    ASSERT_NE (plugin, nullptr) << "the view made no child window";
+    mouse (plugin, WM_MOUSEMOVE, 0, 163, 70);
+    mouse (plugin, WM_LBUTTONDOWN, MK_LBUTTON, 163, 70);
+    for (int y = 65; y >= 30; y -= 5)
+        mouse (plugin, WM_MOUSEMOVE, MK_LBUTTON, 163, y);
+    const auto release = std::chrono::steady_clock::now();
+    mouse (plugin, WM_LBUTTONUP, 0, 163, 30);
+    ASSERT_GT (instance.normalised (depth), depthBefore) << "the drag did not raise the depth";
+
+    const auto afterDrag = millisecondsUntilChanged (editor, beforeDrag, depthDial, release);
+    std::printf ("the Depth dial showed the drag %ld ms after the button was released\n", afterDrag);
+    EXPECT_GE (afterDrag, 0) << "the window still shows the old depth two seconds after the drag";
+}
+
 #endif
