@@ -6,7 +6,8 @@
 #     on a private virtual display: it reads the version resource and manifest
 #     back, and embeds the editor in a Win32 window, whose pictures at content
 #     scales 1, 1.5 and 2 it compares with the Linux editor's (taken here
-#     first); then the Standalone program is started with no audio driver,
+#     first), and sees it repaint after host and mouse changes, also where
+#     DXGI is missing; then the Standalone program is started with no audio driver,
 #     looked at and closed (tests/host/standalone), and the engine's wide
 #     kernels' suite checks that the AVX2 kernels are chosen where the CPU
 #     has AVX2 and give the narrow kernels' bits;
@@ -109,10 +110,23 @@ on_display() {
 
 tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
 if VELTRANO_EDITOR_CAPTURES="Z:$captures" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
-    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ mean' "$logs/Vst3HostTests.log" || true
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ mean|^the [A-Za-z]+ dial showed' "$logs/Vst3HostTests.log" || true
 else
     cat "$logs/Vst3HostTests.log"
     fail "the host-level suite failed under Wine"
+fi
+
+# A system where DXGI gives no factory (Wine told to render through Vulkan,
+# which this machine lacks, answers DXGI_ERROR_UNSUPPORTED): no monitor has
+# a vertical blank to wait on, and the editor must still open and repaint.
+# Without the debugger a crash ends the program at once.
+log=$logs/Vst3HostTests-without-dxgi.log
+if WINE_D3D_CONFIG=renderer=vulkan WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+    on_display "$tests_exe" --gtest_filter=WindowsEditor.ShowsNewValuesFromTheHostAndTheMouse > "$log" 2>&1; then
+    echo "Without DXGI: $(grep -E '^\[  PASSED  \]' "$log")"
+else
+    cat "$log"
+    fail "the editor failed under Wine without DXGI"
 fi
 
 # The Standalone on a display at 96 DPI and at 144 (150 %), Windows' own
