@@ -473,4 +473,116 @@ TEST (WindowsEditor, ShowsNewValuesFromTheHostAndTheMouse)
     EXPECT_GE (afterDrag, 0) << "the window still shows the old depth two seconds after the drag";
 }
 
+// The mouse wheel belongs to the window under the pointer: a host's window
+// over the editor (a menu, another plug-in, the mixer) keeps its scrolling
+// and the dial beneath stays put, while the wheel over the editor itself
+// turns the dial. Real input, as the system delivers it: the pointer is
+// moved there and a wheel notch sent.
+namespace
+{
+int wheelsOnTop = 0, wheelsToTheFrame = 0;
+WNDPROC framesOwnProcedure = nullptr;
+
+LRESULT CALLBACK countWheels (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEWHEEL)
+        ++wheelsOnTop;
+    return DefWindowProcW (window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK countFramesWheels (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEWHEEL)
+        ++wheelsToTheFrame;
+    return CallWindowProcW (framesOwnProcedure, window, message, wParam, lParam);
+}
+
+// A host window of its own, on top of everything, over the given screen rectangle.
+class WindowOnTop
+{
+public:
+    explicit WindowOnTop (RECT area)
+    {
+        static const wchar_t* className = L"VeltranoTestWindowOnTop";
+        WNDCLASSEXW windowClass {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = countWheels;
+        windowClass.hInstance = GetModuleHandleW (nullptr);
+        windowClass.lpszClassName = className;
+        windowClass.hbrBackground = (HBRUSH) GetStockObject (WHITE_BRUSH);
+        RegisterClassExW (&windowClass);
+
+        window = CreateWindowExW (WS_EX_TOPMOST, className, L"Window on top", WS_POPUP, area.left, area.top,
+                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr, GetModuleHandleW (nullptr),
+                                  nullptr);
+        ShowWindow (window, SW_SHOWNORMAL);
+        UpdateWindow (window);
+    }
+
+    ~WindowOnTop() { DestroyWindow (window); }
+
+    HWND handle() const { return window; }
+
+private:
+    HWND window = nullptr;
+};
+
+// One notch away from the user, at a point of the screen.
+void wheelAt (POINT where)
+{
+    SetCursorPos (where.x, where.y);
+    pump (std::chrono::milliseconds (50));
+
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = WHEEL_DELTA;
+    SendInput (1, &input, sizeof input);
+    pump (std::chrono::milliseconds (300));
+}
+} // namespace
+
+TEST (WindowsEditor, TheWheelGoesToTheWindowUnderThePointer)
+{
+    Vst3Instance instance (builtModule());
+    const auto rate = parameterNamed (instance.controller(), "Rate");
+    AttachedEditor editor (instance, 1.0f);
+    ASSERT_TRUE (editor.ready());
+    editor.painted();
+
+    // The Rate dial's centre on the screen.
+    POINT dial { 101, 67 };
+    ClientToScreen (editor.window().handle(), &dial);
+
+    const auto before = instance.normalised (rate);
+    {
+        WindowOnTop cover ({ dial.x - 30, dial.y - 30, dial.x + 30, dial.y + 30 });
+        ASSERT_EQ (WindowFromPoint (dial), cover.handle()) << "the host's window is not on top of the dial";
+        wheelsOnTop = 0;
+        wheelAt (dial);
+        EXPECT_EQ (wheelsOnTop, 1) << "the window on top did not get the wheel";
+        EXPECT_EQ (instance.normalised (rate), before) << "the dial under the host's window turned";
+
+        // Where "scroll inactive windows" is off (and before Windows 10) the
+        // system sends the wheel to the window with the focus instead: with
+        // the editor focused and the pointer still over the host's window,
+        // the editor passes it on to the host's frame, its parent, as
+        // DefWindowProc does, and the dial stays put.
+        const auto plugin = editor.window().editorWindow();
+        framesOwnProcedure = reinterpret_cast<WNDPROC> (SetWindowLongPtrW (
+            editor.window().handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR> (countFramesWheels)));
+        wheelsToTheFrame = 0;
+        PostMessageW (plugin, WM_MOUSEWHEEL, MAKEWPARAM (0, WHEEL_DELTA), MAKELPARAM (dial.x, dial.y));
+        pump (std::chrono::milliseconds (300));
+        SetWindowLongPtrW (editor.window().handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR> (framesOwnProcedure));
+        EXPECT_EQ (instance.normalised (rate), before) << "the editor took a wheel meant for the window on top";
+        EXPECT_EQ (wheelsToTheFrame, 1) << "the editor did not pass the wheel on to the host's frame";
+    }
+    pump (std::chrono::milliseconds (100));
+
+    ASSERT_EQ (GetAncestor (WindowFromPoint (dial), GA_ROOT), editor.window().handle());
+    wheelAt (dial);
+    EXPECT_GT (instance.normalised (rate), before) << "the wheel over the editor did not turn the dial";
+}
+
 #endif
