@@ -332,7 +332,7 @@ TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
 // manager's atoms exist yet; the editor must open there without a single X
 // error, which in a host keeping Xlib's handler would end the host.
 // VELTRANO_BARE_X_SERVER=1 says the display is such a server of the test's
-// own (see CMakeLists.txt); on any other the case checks what it can.
+// own (see CMakeLists.txt); on any other the case is skipped.
 TEST (EditorScale, OpensWithoutXErrorsOnAServerWithoutAWindowManager)
 {
     if (std::getenv ("DISPLAY") == nullptr)
