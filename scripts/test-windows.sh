@@ -7,7 +7,8 @@
 #     back, and embeds the editor in a Win32 window, whose pictures at content
 #     scales 1, 1.5 and 2 it compares with the Linux editor's (taken here
 #     first, of the same state and of neighbouring ones, by which it reads
-#     each text box); then the Standalone program is started with no audio driver,
+#     each text box), and sees it repaint after host and mouse changes, also
+#     where DXGI is missing; then the Standalone program is started with no audio driver,
 #     looked at and closed (tests/host/standalone), and the engine's wide
 #     kernels' suite checks that the AVX2 kernels are chosen where the CPU
 #     has AVX2 and give the narrow kernels' bits;
@@ -117,10 +118,23 @@ tests_exe=$build/tests/host/vst3/Vst3HostTests.exe
 # cross build cannot run its own); the Windows module must load them alike.
 presets=$linux_build/presets/vst3
 if VELTRANO_EDITOR_CAPTURES="Z:$captures" VELTRANO_VST3_PRESETS="Z:$presets" on_display "$tests_exe" > "$logs/Vst3HostTests.log" 2>&1; then
-    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ reads|^  controls' "$logs/Vst3HostTests.log" || true
+    grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^scale|^  [A-Z/a-z ]+ reads|^  controls|^the [A-Za-z]+ dial showed' "$logs/Vst3HostTests.log" || true
 else
     cat "$logs/Vst3HostTests.log"
     fail "the host-level suite failed under Wine"
+fi
+
+# A system where DXGI gives no factory (Wine told to render through Vulkan,
+# which this machine lacks, answers DXGI_ERROR_UNSUPPORTED): no monitor has
+# a vertical blank to wait on, and the editor must still open and repaint.
+# Without the debugger a crash ends the program at once.
+log=$logs/Vst3HostTests-without-dxgi.log
+if WINE_D3D_CONFIG=renderer=vulkan WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" \
+    on_display "$tests_exe" --gtest_filter=WindowsEditor.ShowsNewValuesFromTheHostAndTheMouse > "$log" 2>&1; then
+    echo "Without DXGI: $(grep -E '^\[  PASSED  \]' "$log")"
+else
+    cat "$log"
+    fail "the editor failed under Wine without DXGI"
 fi
 
 # The Standalone on a display at 96 DPI and at 144 (150 %), Windows' own

@@ -153,6 +153,39 @@ TEST (EditorScale, TheViewGrowsWithTheHostsContentScale)
     }
 }
 
+// On a server that has never run a window manager none of the window
+// manager's atoms exist yet; the editor must open there without a single X
+// error, which in a host keeping Xlib's handler would end the host.
+// VELTRANO_BARE_X_SERVER=1 says the display is such a server of the test's
+// own (see CMakeLists.txt); on any other the case is skipped.
+TEST (EditorScale, OpensWithoutXErrorsOnAServerWithoutAWindowManager)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+
+    auto* probe = XOpenDisplay (nullptr);
+    ASSERT_NE (probe, nullptr);
+    const bool bare = XInternAtom (probe, "WM_PROTOCOLS", True) == 0 && XInternAtom (probe, "WM_STATE", True) == 0;
+    XCloseDisplay (probe);
+
+    if (! bare)
+    {
+        if (std::getenv ("VELTRANO_BARE_X_SERVER") != nullptr)
+            FAIL() << "the display already has a window manager's atoms";
+        GTEST_SKIP() << "the display already has a window manager's atoms";
+    }
+
+    hostXErrors().clear();
+    const auto shown = showAtScale (1.0f);
+    ASSERT_FALSE (shown.capture.pixels.empty()) << "the view drew nothing";
+    EXPECT_EQ (shown.capture.at (41, 53), 0xe67300u) << "the editor did not paint";
+
+    std::string errors;
+    for (const auto& error : hostXErrors())
+        errors += "\n  " + error;
+    EXPECT_TRUE (hostXErrors().empty()) << hostXErrors().size() << " X error(s):" << errors;
+}
+
 TEST (EditorScale, TwiceTheScaleIsDrawnAtTwiceTheResolution)
 {
     if (std::getenv ("DISPLAY") == nullptr)

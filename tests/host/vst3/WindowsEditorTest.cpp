@@ -408,4 +408,193 @@ TEST (WindowsEditor, MouseOnTheDialAndSelectorEditsTheHostsParameters)
     EXPECT_DOUBLE_EQ (instance.normalised (shape), performed->value);
 }
 
+// The editor repaints at its own 50 ms cadence whatever the display's
+// vertical blank source does: a monitor asleep, or none at all, as under
+// Wine, where the window used to keep its first picture for good while the
+// parameters moved.
+namespace
+{
+struct Box
+{
+    int x, y, width, height; // of the 1x editor
+};
+
+bool differsInside (const Capture& a, const Capture& b, const Box& box)
+{
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            if (a.at (x, y) != b.at (x, y))
+                return true;
+    return false;
+}
+
+// Runs the message loop until the window shows something else than `before`
+// inside the box: how long that took, or -1 if it had not after two seconds
+// (forty of the editor's repaint periods).
+long millisecondsUntilChanged (const AttachedEditor& editor, const Capture& before, const Box& box,
+                               std::chrono::steady_clock::time_point since)
+{
+    const auto limit = since + std::chrono::seconds (2);
+
+    do
+    {
+        pump (std::chrono::milliseconds (5));
+        const auto now = editor.window().grab (editor.width(), editor.height());
+        if (! now.empty() && differsInside (before, now, box))
+            return (long) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - since).count();
+    } while (std::chrono::steady_clock::now() < limit);
+
+    return -1;
+}
+} // namespace
+
+TEST (WindowsEditor, ShowsNewValuesFromTheHostAndTheMouse)
+{
+    Vst3Instance instance (builtModule());
+    const auto rate = parameterNamed (instance.controller(), "Rate");
+    const auto depth = parameterNamed (instance.controller(), "Depth");
+    constexpr Box rateDial { 76, 37, 50, 66 }, depthDial { 138, 37, 50, 66 };
+
+    AttachedEditor editor (instance, 1.0f);
+    ASSERT_TRUE (editor.ready());
+    const auto first = editor.painted();
+    ASSERT_FALSE (first.empty()) << "the window could not be read back";
+
+    // The host automates the rate across most of its travel.
+    const auto hostChange = std::chrono::steady_clock::now();
+    instance.setNormalised (rate, instance.normalised (rate) < 0.5 ? 0.9 : 0.1);
+    const auto afterHost = millisecondsUntilChanged (editor, first, rateDial, hostChange);
+    std::printf ("the Rate dial showed the host's change after %ld ms\n", afterHost);
+    EXPECT_GE (afterHost, 0) << "the window still shows the old rate two seconds after the host changed it";
+
+    // The user drags the Depth dial (centred at 163, 70) up by 40 pixels.
+    const auto beforeDrag = editor.window().grab (editor.width(), editor.height());
+    const auto depthBefore = instance.normalised (depth);
+    const auto plugin = editor.window().editorWindow();
+    ASSERT_NE (plugin, nullptr) << "the view made no child window";
+    mouse (plugin, WM_MOUSEMOVE, 0, 163, 70);
+    mouse (plugin, WM_LBUTTONDOWN, MK_LBUTTON, 163, 70);
+    for (int y = 65; y >= 30; y -= 5)
+        mouse (plugin, WM_MOUSEMOVE, MK_LBUTTON, 163, y);
+    const auto release = std::chrono::steady_clock::now();
+    mouse (plugin, WM_LBUTTONUP, 0, 163, 30);
+    ASSERT_GT (instance.normalised (depth), depthBefore) << "the drag did not raise the depth";
+
+    const auto afterDrag = millisecondsUntilChanged (editor, beforeDrag, depthDial, release);
+    std::printf ("the Depth dial showed the drag %ld ms after the button was released\n", afterDrag);
+    EXPECT_GE (afterDrag, 0) << "the window still shows the old depth two seconds after the drag";
+}
+
+// The mouse wheel belongs to the window under the pointer: a host's window
+// over the editor (a menu, another plug-in, the mixer) keeps its scrolling
+// and the dial beneath stays put, while the wheel over the editor itself
+// turns the dial. Real input, as the system delivers it: the pointer is
+// moved there and a wheel notch sent.
+namespace
+{
+int wheelsOnTop = 0, wheelsToTheFrame = 0;
+WNDPROC framesOwnProcedure = nullptr;
+
+LRESULT CALLBACK countWheels (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEWHEEL)
+        ++wheelsOnTop;
+    return DefWindowProcW (window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK countFramesWheels (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEWHEEL)
+        ++wheelsToTheFrame;
+    return CallWindowProcW (framesOwnProcedure, window, message, wParam, lParam);
+}
+
+// A host window of its own, on top of everything, over the given screen rectangle.
+class WindowOnTop
+{
+public:
+    explicit WindowOnTop (RECT area)
+    {
+        static const wchar_t* className = L"VeltranoTestWindowOnTop";
+        WNDCLASSEXW windowClass {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = countWheels;
+        windowClass.hInstance = GetModuleHandleW (nullptr);
+        windowClass.lpszClassName = className;
+        windowClass.hbrBackground = (HBRUSH) GetStockObject (WHITE_BRUSH);
+        RegisterClassExW (&windowClass);
+
+        window = CreateWindowExW (WS_EX_TOPMOST, className, L"Window on top", WS_POPUP, area.left, area.top,
+                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr, GetModuleHandleW (nullptr),
+                                  nullptr);
+        ShowWindow (window, SW_SHOWNORMAL);
+        UpdateWindow (window);
+    }
+
+    ~WindowOnTop() { DestroyWindow (window); }
+
+    HWND handle() const { return window; }
+
+private:
+    HWND window = nullptr;
+};
+
+// One notch away from the user, at a point of the screen.
+void wheelAt (POINT where)
+{
+    SetCursorPos (where.x, where.y);
+    pump (std::chrono::milliseconds (50));
+
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = WHEEL_DELTA;
+    SendInput (1, &input, sizeof input);
+    pump (std::chrono::milliseconds (300));
+}
+} // namespace
+
+TEST (WindowsEditor, TheWheelGoesToTheWindowUnderThePointer)
+{
+    Vst3Instance instance (builtModule());
+    const auto rate = parameterNamed (instance.controller(), "Rate");
+    AttachedEditor editor (instance, 1.0f);
+    ASSERT_TRUE (editor.ready());
+    editor.painted();
+
+    // The Rate dial's centre on the screen.
+    POINT dial { 101, 67 };
+    ClientToScreen (editor.window().handle(), &dial);
+
+    const auto before = instance.normalised (rate);
+    {
+        WindowOnTop cover ({ dial.x - 30, dial.y - 30, dial.x + 30, dial.y + 30 });
+        ASSERT_EQ (WindowFromPoint (dial), cover.handle()) << "the host's window is not on top of the dial";
+        wheelsOnTop = 0;
+        wheelAt (dial);
+        EXPECT_EQ (wheelsOnTop, 1) << "the window on top did not get the wheel";
+        EXPECT_EQ (instance.normalised (rate), before) << "the dial under the host's window turned";
+
+        // Where "scroll inactive windows" is off (and before Windows 10) the
+        // system sends the wheel to the window with the focus instead: with
+        // the editor focused and the pointer still over the host's window,
+        // the editor passes it on to the host's frame, its parent, as
+        // DefWindowProc does, and the dial stays put.
+        const auto plugin = editor.window().editorWindow();
+        framesOwnProcedure = reinterpret_cast<WNDPROC> (SetWindowLongPtrW (
+            editor.window().handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR> (countFramesWheels)));
+        wheelsToTheFrame = 0;
+        PostMessageW (plugin, WM_MOUSEWHEEL, MAKEWPARAM (0, WHEEL_DELTA), MAKELPARAM (dial.x, dial.y));
+        pump (std::chrono::milliseconds (300));
+        SetWindowLongPtrW (editor.window().handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR> (framesOwnProcedure));
+        EXPECT_EQ (instance.normalised (rate), before) << "the editor took a wheel meant for the window on top";
+        EXPECT_EQ (wheelsToTheFrame, 1) << "the editor did not pass the wheel on to the host's frame";
+    }
+    pump (std::chrono::milliseconds (100));
+
+    ASSERT_EQ (GetAncestor (WindowFromPoint (dial), GA_ROOT), editor.window().handle());
+    wheelAt (dial);
+    EXPECT_GT (instance.normalised (rate), before) << "the wheel over the editor did not turn the dial";
+}
+
 #endif

@@ -3,22 +3,33 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*)
+int recordXError (Display* display, XErrorEvent* event)
 {
+    char text[80] {}, request[80] {};
+    XGetErrorText (display, event->error_code, text, sizeof text);
+    XGetErrorDatabaseText (display, "XRequest", std::to_string ((int) event->request_code).c_str(), "an extension's",
+                           request, sizeof request);
+    hostXErrors().push_back (std::string (text) + " in " + request);
     return 0;
 }
 } // namespace
+
+std::vector<std::string>& hostXErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
 
 HostWindow::HostWindow (int width, int height, int x, int y)
     : display (XOpenDisplay (nullptr))
 {
     // The framework leaves X errors to the host, and Xlib's default handler
-    // exits the process: a bare X server without a window manager rejects
-    // some of the hints the framework sets. Hosts ignore such errors.
-    XSetErrorHandler (ignoreXError);
+    // would end the process at the first: they are recorded instead.
+    XSetErrorHandler (recordXError);
 
     if (display == nullptr)
         return;

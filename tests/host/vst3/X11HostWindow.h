@@ -6,8 +6,16 @@
 
 #include "EditorCapture.h"
 
+#include <string>
+#include <vector>
+
 // Xlib last: its macros (None, Bool) break other headers.
 #include <X11/Xlib.h>
+
+// Every X error the process's requests caused since the first HostWindow, as
+// a host's handler sees them (Xlib's handler is one for all connections, the
+// framework's too).
+std::vector<std::string>& hostXErrors();
 
 class HostWindow
 {
