@@ -3,9 +3,9 @@
 // resolution. The view is embedded in a real X window and read back.
 #if ! defined(_WIN32)
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 #include "EditorCapture.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
