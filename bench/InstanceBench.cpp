@@ -8,9 +8,9 @@
 // first instance of the process is timed on its own: it pays for loading the
 // framework's shared state, which later instances reuse.
 
-#include "host/vst3/BuiltModule.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include <algorithm>
 #include <chrono>

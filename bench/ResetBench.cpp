@@ -19,10 +19,10 @@
 // process() calls in microseconds (median, worst).
 
 #include "concurrency/RealtimeWatch.h"
-#include "host/vst3/BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include <algorithm>
 #include <chrono>

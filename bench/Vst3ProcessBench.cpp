@@ -4,10 +4,10 @@
 //
 //   VeltranoHostBench
 
-#include "host/vst3/BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include "bench/AllRampingValues.h"
 

@@ -15,7 +15,7 @@
 # build/bench/VeltranoInstanceBench.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/peers.sh" time
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
 bundle="${1:-$default_bundle}"
 instances="${2:-16}"
 instance_bench="${3:-$here/../build/bench/VeltranoInstanceBench}"

@@ -22,11 +22,7 @@ lengths=("$@")
 rate=48000
 
 install_packages() {
-    local missing=()
-    command -v ffmpeg >/dev/null || missing+=(ffmpeg)
-    [ -x /usr/bin/time ] || missing+=(time)
-    [ ${#missing[@]} -eq 0 ] && return
-    "$here/../scripts/install-deps.sh" "${missing[@]}"
+    "$here/../scripts/install-deps.sh" peers
 }
 
 if [ ! -x "$program" ]; then

@@ -1,4 +1,6 @@
-#include "FactoryPresets.h"
+#include "processor/FactoryPresets.h"
+
+#include "processor/ParameterIds.h"
 
 #include <cctype>
 
@@ -24,4 +26,13 @@ const FactoryPreset* findFactoryPreset (const char* name) noexcept
             return &preset;
 
     return nullptr;
+}
+
+std::array<PresetValue, 5> valuesOf (const FactoryPreset& preset) noexcept
+{
+    return { { { ParameterIds::shape, preset.shape },
+               { ParameterIds::rate, preset.rate },
+               { ParameterIds::depth, preset.depth },
+               { ParameterIds::dryWet, preset.dryWet },
+               { ParameterIds::volume, preset.volume } } };
 }

@@ -41,3 +41,12 @@ inline constexpr std::array<FactoryPreset, 8> factoryPresets {{
 
 // The preset whose name matches, ignoring case, or nullptr.
 const FactoryPreset* findFactoryPreset (const char* name) noexcept;
+
+// A preset's value for each parameter, in the order hosts list them: what
+// the preset files and the render tool's --preset give each parameter ID.
+struct PresetValue
+{
+    const char* parameterId;
+    float value;
+};
+std::array<PresetValue, 5> valuesOf (const FactoryPreset& preset) noexcept;

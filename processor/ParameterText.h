@@ -16,6 +16,8 @@ juce::StringArray getShapeLabels();
 // the parameter names.
 int cellForValue (float value, int count);
 
-// Shape's value text: the label of the cell the value falls into, empty
-// outside 0..1.
+// Shape's value text: the label of the cell the value falls into. Anything
+// up to 0.5 reads "Sine", negative values included; empty above 1 and for
+// NaN. See shapeSelectsTriangle (ParameterTable.h) for why the engine's rule
+// may differ at exactly 0.5.
 juce::String shapeTextForValue (float value);

@@ -4,22 +4,15 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/ParameterTable.h"
 #include "processor/StateBlock.h"
 #include "processor/StateTreeRules.h"
 
 #include <algorithm>
 
-namespace
-{
-float rangeStartOf (juce::AudioProcessorValueTreeState& state, const char* parameterId)
-{
-    return state.getParameterRange (parameterId).start;
-}
-} // namespace
-
 VeltranoAudioProcessor::VeltranoAudioProcessor()
     : valueTreeState (*this, nullptr, "Veltrano2", createParameterLayout()),
-      engine (rangeStartOf (valueTreeState, ParameterIds::rate))
+      engine (ParameterTable::rate.start)
 {
     shapeValue = valueTreeState.getRawParameterValue (ParameterIds::shape);
     rateValue = valueTreeState.getRawParameterValue (ParameterIds::rate);

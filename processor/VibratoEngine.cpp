@@ -132,7 +132,7 @@ void VibratoEngine::process (float* left, float* right, int numSamples, const Vi
 
     setTargets (parameters);
 
-    const bool useSine = parameters.shape < 0.5f;
+    const bool useSine = ! shapeSelectsTriangle (parameters.shape);
 
     // Each pass writes its samples into the rings before reading any of them.
     // Splitting a block gives the same samples as one pass would, as long as

@@ -3,6 +3,7 @@
 #include "processor/BatchSmoother.h"
 #include "processor/MyDelayLine.h"
 #include "processor/MyWavetable.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -14,14 +15,15 @@ namespace frames
 struct Pass;
 }
 
-// Parameter values as the engine reads them once per block, in host units.
+// Parameter values as the engine reads them once per block, in host units;
+// a new one holds the parameters' defaults.
 struct VibratoParameters
 {
-    float shape = 0.0f; // < 0.5: sine LFO, otherwise triangle
-    float rateHz = 0.1f;
-    float depthPercent = 0.0f;
-    float dryWetPercent = 100.0f;
-    float volumeDb = 0.0f;
+    float shape = ParameterTable::shape.defaultValue; // the LFO: shapeSelectsTriangle
+    float rateHz = ParameterTable::rate.defaultValue;
+    float depthPercent = ParameterTable::depth.defaultValue;
+    float dryWetPercent = ParameterTable::dryWet.defaultValue;
+    float volumeDb = ParameterTable::volume.defaultValue;
 };
 
 // The stereo vibrato: each channel goes through a ring buffer read back at a

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need:
-# the project's one list of packages. Packages named on the command line
-# (a benchmark's peers, say) are installed along with it.
-# Usage: scripts/install-deps.sh [package...]
+# Installs the Debian 12 packages the project needs: the project's one list
+# of packages. Without arguments, what the build, the test suite and the
+# tools need; each named group adds what one further job needs:
+#   packaging      scripts/package.sh: the .deb, the Windows installer, the manual
+#   package-tests  scripts/test-package.sh: the packages' whole life
+#   real-hosts     scripts/test-real-hosts.sh: Ardour, ffmpeg, lv2apply, lv2file
+#   peers          bench/compare_peers.sh, compare_instances.sh: the other vibratos in ffmpeg
+# Usage: scripts/install-deps.sh [group...]
 set -euo pipefail
 
 packages=(
@@ -32,7 +36,16 @@ packages=(
     # signed Windows binaries (scripts/sign-windows.sh) and the packaging tests' throwaway certificate
     osslsigncode openssl
 )
-packages+=("$@")
+
+for group in "$@"; do
+    case "$group" in
+        packaging) packages+=(dpkg-dev lintian help2man nsis zip) ;;
+        package-tests) packages+=(lilv-utils man-db nsis) ;;
+        real-hosts) packages+=(ardour ffmpeg lilv-utils lv2file python3 gdb) ;;
+        peers) packages+=(ffmpeg tap-plugins time) ;;
+        *) echo "install-deps.sh: no package group '$group' (packaging, package-tests, real-hosts, peers)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

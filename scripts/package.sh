@@ -29,7 +29,7 @@ deps=$(realpath -m "${2:-build-win-deps}")
 dist=$root/dist
 packaging=$root/plugin/packaging
 
-scripts/install-deps.sh dpkg-dev lintian help2man nsis zip pandoc osslsigncode openssl
+scripts/install-deps.sh packaging
 
 # --- builds -----------------------------------------------------------------
 

@@ -41,7 +41,7 @@ deb=$(realpath dist/veltrano_"$version"-1_*.deb)
 setup=$(realpath "dist/Veltrano-$version-win64-setup.exe")
 zip=$(realpath "dist/Veltrano-$version-win64.zip")
 
-scripts/install-deps.sh lilv-utils man-db wine64 nsis osslsigncode openssl
+scripts/install-deps.sh package-tests
 # The package under test goes in and out with apt itself.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)

@@ -1,7 +1,9 @@
 #include "tools/CommandLineParser.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
+#include "processor/ParameterText.h"
+#include "tools/DemoSignal.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,28 +11,42 @@
 
 namespace
 {
-struct NumericOption
+// What the options read into while the command line is parsed.
+struct ParseState
 {
-    const char* flag;
-    const char* parameterId;
-    const char* unit;
+    RenderOptions& options;
+    const juce::AudioProcessorValueTreeState& parameters;
+    std::optional<OutputFormat::Container> format;
+    std::optional<int> bitsPerSample;
 };
 
-// Units are those the host shows next to each value.
-constexpr NumericOption numericOptions[] = {
-    { "--rate", ParameterIds::rate, "Hz" },
-    { "--depth", ParameterIds::depth, "%" },
-    { "--dry-wet", ParameterIds::dryWet, "%" },
-    { "--volume", ParameterIds::volume, "dB" },
+struct Option;
+
+// Reads one option's value into the state; an empty result, or the problem.
+// flag is the option as written (a long or a short flag).
+using ValueReader = juce::String (*) (ParseState&, const Option&, const juce::String& flag, const juce::String& value);
+using Switch = bool RenderOptions::*;
+
+enum class Section
+{
+    parameters,
+    output,
+    running
 };
 
-const NumericOption* findNumericOption (const juce::String& flag)
+// One option: how it is written, what it does and its lines in --help. An
+// option has either a reader (it takes a value) or a switch (it does not).
+struct Option
 {
-    for (const auto& option : numericOptions)
-        if (flag == option.flag)
-            return &option;
-    return nullptr;
-}
+    Section section;
+    const char* shortFlag; // "-o", or nullptr
+    const char* longFlag;
+    juce::String valueName; // what --help calls its value; empty for a switch
+    ValueReader reader;
+    Switch flagged;
+    const ParameterInfo* parameter; // the parameter it sets, whose range and default --help shows
+    juce::String help;              // lines of --help, the first beside the option
+};
 
 // Strict: the whole text must be one finite decimal number. A leading '+' is
 // allowed because "+3" is how people write a volume boost.
@@ -59,41 +75,49 @@ std::optional<float> parseNumber (const juce::String& text)
     return asFloat;
 }
 
-// "%g" shows a float bound as people write it (0.1, not 0.100000001).
+// "%g" shows a float as people write it (0.1, not 0.100000001).
 juce::String formatBound (float bound)
 {
     return juce::String::formatted ("%g", (double) bound);
 }
 
-// The words accepted for --shape are the texts the plug-in shows for its two
+// The value a numeric parameter option names, checked against the
+// parameter's range as the processor has it.
+juce::String readParameterValue (ParseState& state, const Option& option, const juce::String& flag, const juce::String& value)
+{
+    const auto& parameter = *option.parameter;
+    const juce::String unit = parameter.unit;
+
+    const auto number = parseNumber (value);
+    if (! number)
+        return "option " + flag + ": '" + value + "' is not a number";
+
+    const auto range = state.parameters.getParameterRange (parameter.id);
+    if (*number < range.start || *number > range.end)
+        return "option " + flag + ": " + value + " " + unit + " is out of range (" + formatBound (range.start) + " to "
+               + formatBound (range.end) + " " + unit + ")";
+
+    state.options.parameterValues[parameter.id] = *number;
+    return {};
+}
+
+// The words accepted for --shape are the texts the plug-in shows for its
 // positions ("Sine", "Square"), in any letter case.
-std::optional<float> shapeForWord (const juce::String& word, const juce::AudioProcessorValueTreeState& parameters)
+juce::String readShape (ParseState& state, const Option&, const juce::String&, const juce::String& word)
 {
-    auto* shape = parameters.getParameter (ParameterIds::shape);
-    const auto range = parameters.getParameterRange (ParameterIds::shape);
+    const auto labels = getShapeLabels();
+    const auto range = state.parameters.getParameterRange (ParameterTable::shape.id);
 
-    for (const float candidate : { range.start, range.end })
-        if (shape->getText (range.convertTo0to1 (candidate), 0).equalsIgnoreCase (word))
-            return candidate;
+    for (int position = 0; position < labels.size(); ++position)
+    {
+        if (labels[position].equalsIgnoreCase (word))
+        {
+            state.options.parameterValues[ParameterTable::shape.id] = range.start + (float) position * range.interval;
+            return {};
+        }
+    }
 
-    return std::nullopt;
-}
-
-juce::String shapeWords (const juce::AudioProcessorValueTreeState& parameters)
-{
-    auto* shape = parameters.getParameter (ParameterIds::shape);
-    const auto range = parameters.getParameterRange (ParameterIds::shape);
-    return shape->getText (range.convertTo0to1 (range.start), 0).toLowerCase() + " or "
-           + shape->getText (range.convertTo0to1 (range.end), 0).toLowerCase();
-}
-
-bool takesValue (const juce::String& flag)
-{
-    for (const auto* option : { "--shape", "-o", "--output", "-O", "--output-dir", "--spectrogram", "--preset",
-                                "--format", "--bits", "-j", "--jobs" })
-        if (flag == option)
-            return true;
-    return findNumericOption (flag) != nullptr;
+    return "option --shape: '" + word + "' is not " + labels.joinIntoString (" or ").toLowerCase();
 }
 
 // Preset names have spaces; "deep-slow-sweep" saves quoting.
@@ -104,25 +128,145 @@ const FactoryPreset* presetNamed (const juce::String& name)
     return findFactoryPreset (name.replaceCharacters ("-_", "  ").toRawUTF8());
 }
 
-std::map<juce::String, float> valuesOf (const FactoryPreset& preset)
+juce::String readPreset (ParseState& state, const Option&, const juce::String&, const juce::String& name)
 {
-    return { { ParameterIds::shape, preset.shape }, { ParameterIds::rate, preset.rate }, { ParameterIds::depth, preset.depth }, { ParameterIds::dryWet, preset.dryWet }, { ParameterIds::volume, preset.volume } };
+    const auto* preset = presetNamed (name);
+    if (preset == nullptr)
+    {
+        juce::StringArray names;
+        for (const auto& each : factoryPresets)
+            names.add (each.name);
+        return "option --preset: no preset named '" + name + "' (there are " + names.joinIntoString (", ") + ")";
+    }
+
+    state.options.presetName = preset->name;
+    return {};
 }
 
-juce::String presetNames()
+juce::String readFormat (ParseState& state, const Option&, const juce::String&, const juce::String& value)
 {
-    juce::StringArray names;
-    for (const auto& preset : factoryPresets)
-        names.add (preset.name);
-    return names.joinIntoString (", ");
+    state.format = OutputFormat::containerNamed (value);
+    return state.format ? juce::String() : "option --format: '" + value + "' is not wav, flac or aiff";
 }
 
-std::optional<int> parseJobs (const juce::String& text)
+juce::String readBits (ParseState& state, const Option&, const juce::String&, const juce::String& value)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 4)
-        return std::nullopt;
-    const int jobs = text.getIntValue();
-    return jobs >= 1 ? std::optional<int> (jobs) : std::nullopt;
+    state.bitsPerSample = OutputFormat::bitsNamed (value);
+    return state.bitsPerSample ? juce::String() : "option --bits: '" + value + "' is not 16, 24 or 32f";
+}
+
+juce::String readJobs (ParseState& state, const Option&, const juce::String& flag, const juce::String& value)
+{
+    const int jobs = value.getIntValue();
+    if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.length() > 4 || jobs < 1)
+        return "option " + flag + ": '" + value + "' is not a number of files from 1 up";
+
+    state.options.jobs = jobs;
+    return {};
+}
+
+template <juce::String RenderOptions::*path>
+juce::String readFileName (ParseState& state, const Option&, const juce::String& flag, const juce::String& value)
+{
+    if (value.isEmpty())
+        return "option " + flag + " needs a " + (path == &RenderOptions::outputDirectory ? "directory" : "file") + " name";
+
+    state.options.*path = value;
+    return {};
+}
+
+Option parameterOption (const char* flag, const char* valueName, const ParameterInfo& parameter, const char* what)
+{
+    return { Section::parameters, nullptr, flag, valueName, readParameterValue, nullptr, &parameter,
+             juce::String (what) + ", " + formatBound (parameter.start) + " to " + formatBound (parameter.end) + " ["
+                 + formatBound (parameter.defaultValue) + "]" };
+}
+
+// Every option, in the order --help lists them.
+const std::vector<Option>& allOptions()
+{
+    static const std::vector<Option> options = [] {
+        const auto shapes = getShapeLabels();
+        const auto shapeWords = shapes.joinIntoString ("|").toLowerCase();
+        const auto defaultShape = shapeTextForValue (ParameterTable::shape.defaultValue).toLowerCase();
+
+        return std::vector<Option> {
+            { Section::parameters, nullptr, "--shape", shapeWords, readShape, nullptr, &ParameterTable::shape,
+              "LFO shape [" + defaultShape + "]" },
+            parameterOption ("--rate", "HZ", ParameterTable::rate, "LFO rate"),
+            parameterOption ("--depth", "PERCENT", ParameterTable::depth, "vibrato depth"),
+            parameterOption ("--dry-wet", "PERCENT", ParameterTable::dryWet, "share of the vibrato signal"),
+            parameterOption ("--volume", "DB", ParameterTable::volume, "output volume"),
+            { Section::parameters, nullptr, "--preset", "NAME", readPreset, nullptr, nullptr,
+              "start from a factory preset's five values; any of\n"
+              "the options above, wherever it stands on the\n"
+              "command line, overrides the preset's value.\n"
+              "Names ignore case; '-' may stand for a space" },
+            { Section::parameters, nullptr, "--list-presets", {}, nullptr, &RenderOptions::listPresets, nullptr, "list the factory presets and their values" },
+
+            { Section::output, "-o", "--output", "FILE", readFileName<&RenderOptions::outputPath>, nullptr, nullptr,
+              "output file, for a single INPUT [INPUT's name +\n"
+              "\"-veltrano\" and the format's extension, next to\n"
+              "the input; veltrano-demo.wav with --demo]" },
+            { Section::output, "-O", "--output-dir", "DIR", readFileName<&RenderOptions::outputDirectory>, nullptr, nullptr,
+              "write every output into DIR, named as above" },
+            { Section::output, nullptr, "--format", "wav|flac|aiff", readFormat, nullptr, nullptr,
+              "container [wav, or what -o's extension says]" },
+            { Section::output, nullptr, "--bits", "16|24|32f", readBits, nullptr, nullptr,
+              "sample format: 16 or 24 bits with TPDF dither, or\n"
+              "32-bit float (WAV only) [32f for WAV, 24 for FLAC\n"
+              "and AIFF]. WAV outputs past 4 GB become RF64" },
+            { Section::output, nullptr, "--spectrogram", "FILE", readFileName<&RenderOptions::spectrogramPath>, nullptr, nullptr,
+              "also draw input and output spectrograms, with\n"
+              "frequency and time axes, to a PNG (one INPUT only)" },
+            { Section::output, nullptr, "--tail", {}, nullptr, &RenderOptions::tail, nullptr, "go on past the input's end, on silence, for as\n"
+                                                                                              "long as the vibrato still plays back delayed\n"
+                                                                                              "input: the longest delay the settings reach,\n"
+                                                                                              "up to 5 s [stop at the input's end]" },
+            { Section::output, nullptr, "--force", {}, nullptr, &RenderOptions::force, nullptr, "replace existing output files (never an input)" },
+
+            { Section::running, "-j", "--jobs", "N", readJobs, nullptr, nullptr, "render N files at once [one per CPU core]" },
+            { Section::running, nullptr, "--demo", {}, nullptr, &RenderOptions::demo, nullptr, "render a built-in 4 s chord instead of a file;\n"
+                                                                                               "unless given, rate is "
+                                                                                                   + formatBound (DemoSignal::rateHz) + " Hz and depth " + formatBound (DemoSignal::depthPercent) + " % for it" },
+            { Section::running, "-h", "--help", {}, nullptr, &RenderOptions::showHelp, nullptr, "display this help and exit" },
+            { Section::running, "-V", "--version", {}, nullptr, &RenderOptions::showVersion, nullptr, "output version information and exit" },
+        };
+    }();
+    return options;
+}
+
+const Option* findOption (const juce::String& flag)
+{
+    for (const auto& option : allOptions())
+        if (flag == option.longFlag || (option.shortFlag != nullptr && flag == option.shortFlag))
+            return &option;
+    return nullptr;
+}
+
+bool takesValue (const juce::String& flag)
+{
+    const auto* option = findOption (flag);
+    return option != nullptr && option->reader != nullptr;
+}
+
+// An option argument as flag and value: "--rate=5" and "--rate 5" mean the
+// same, as do "-j4" and "-j 4". The value is taken from the next argument
+// when the option needs one and its own argument holds none.
+struct SplitOption
+{
+    juce::String flag;
+    juce::String value;
+    bool hasValue = false;
+};
+
+SplitOption splitOption (const juce::String& argument)
+{
+    if (argument.startsWith ("--") && argument.containsChar ('='))
+        return { argument.upToFirstOccurrenceOf ("=", false, false), argument.fromFirstOccurrenceOf ("=", false, false), true };
+    if (! argument.startsWith ("--") && argument.length() > 2 && takesValue (argument.substring (0, 2)))
+        return { argument.substring (0, 2), argument.substring (2), true };
+    return { argument, {}, false };
 }
 
 // Inputs and outputs that cannot go together, or an empty string.
@@ -142,31 +286,74 @@ juce::String problemWithInputsAndOutputs (const RenderOptions& options)
         return "--spectrogram names one picture, but " + inputs + " inputs were given";
     return {};
 }
+
+// What the options together decide once all are read: the output format,
+// and the preset's values for the parameters the command line left out.
+juce::String finish (ParseState& state)
+{
+    auto& options = state.options;
+
+    if (const auto problem = problemWithInputsAndOutputs (options); problem.isNotEmpty())
+        return problem;
+
+    // Without --format, an output file's extension says what it should be.
+    if (! state.format && options.outputPath.isNotEmpty())
+        state.format = OutputFormat::containerForFile (options.outputPath);
+    options.format.container = state.format.value_or (OutputFormat::Container::wav);
+    options.format.bitsPerSample = state.bitsPerSample.value_or (OutputFormat::defaultBitsFor (options.format.container));
+    if (! OutputFormat::canHold (options.format.container, options.format.bitsPerSample))
+        return options.format.containerName() + " cannot hold 32-bit float samples (use --bits 16 or 24)";
+
+    // The preset gives every parameter a value; options given on the command
+    // line win over it wherever they stand.
+    if (const auto* preset = presetNamed (options.presetName))
+        for (const auto& [id, presetValue] : valuesOf (*preset))
+            options.parameterValues.try_emplace (id, presetValue);
+
+    return {};
+}
+
+// One section of --help: each option's flags, then its help lines in a
+// column of their own (on the next line when the flags reach into it).
+juce::String usageOf (Section section)
+{
+    constexpr int helpColumn = 27;
+    const juce::String indent = juce::String().paddedRight (' ', helpColumn);
+
+    juce::String text;
+    for (const auto& option : allOptions())
+    {
+        if (option.section != section)
+            continue;
+
+        juce::String flags = option.shortFlag != nullptr ? juce::String ("  ") + option.shortFlag + ", " : juce::String ("      ");
+        flags << option.longFlag;
+        if (option.valueName.isNotEmpty())
+            flags << "=" << option.valueName;
+
+        text << (flags.length() + 2 <= helpColumn ? flags.paddedRight (' ', helpColumn) : flags + "\n" + indent);
+        text << option.help.replace ("\n", "\n" + indent) << "\n";
+    }
+    return text;
+}
 } // namespace
 
 CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arguments,
                                                     const juce::AudioProcessorValueTreeState& parameters)
 {
     Result result;
-    auto& options = result.options;
-    auto fail = [&result] (const juce::String& message) {
-        result.error = message;
-        return result;
-    };
-
+    ParseState state { result.options, parameters, {}, {} };
     bool optionsEnded = false;
-    std::optional<OutputFormat::Container> format;
-    std::optional<int> bitsPerSample;
 
-    for (int i = 0; i < arguments.size(); ++i)
+    for (int i = 0; i < arguments.size() && result.error.isEmpty(); ++i)
     {
         const auto& argument = arguments[i];
 
         if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
         {
             if (argument.isEmpty())
-                return fail ("an input file name is empty");
-            options.inputPaths.add (argument);
+                result.error = "an input file name is empty";
+            result.options.inputPaths.add (argument);
             continue;
         }
 
@@ -176,131 +363,24 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
             continue;
         }
 
-        // "--rate=5" and "--rate 5" mean the same, as do "-j4" and "-j 4".
-        auto flag = argument;
-        juce::String value;
-        bool hasValue = false;
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            flag = argument.upToFirstOccurrenceOf ("=", false, false);
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            hasValue = true;
-        }
-        else if (! argument.startsWith ("--") && argument.length() > 2 && takesValue (argument.substring (0, 2)))
-        {
-            flag = argument.substring (0, 2);
-            value = argument.substring (2);
-            hasValue = true;
-        }
+        auto [flag, value, hasValue] = splitOption (argument);
+        const auto* option = findOption (flag);
 
-        if (! takesValue (flag))
-        {
-            if (hasValue)
-                return fail ("option " + flag + " takes no value");
-            if (flag == "--help" || flag == "-h")
-                options.showHelp = true;
-            else if (flag == "--version" || flag == "-V")
-                options.showVersion = true;
-            else if (flag == "--list-presets")
-                options.listPresets = true;
-            else if (flag == "--demo")
-                options.demo = true;
-            else if (flag == "--force")
-                options.force = true;
-            else if (flag == "--tail")
-                options.tail = true;
-            else
-                return fail ("unknown option '" + flag + "' (see --help)");
-            continue;
-        }
-
-        if (! hasValue)
-        {
-            if (i + 1 >= arguments.size())
-                return fail ("option " + flag + " needs a value");
-            value = arguments[++i];
-        }
-
-        if (const auto* numeric = findNumericOption (flag))
-        {
-            const auto number = parseNumber (value);
-            if (! number)
-                return fail ("option " + flag + ": '" + value + "' is not a number");
-
-            const auto range = parameters.getParameterRange (numeric->parameterId);
-            if (*number < range.start || *number > range.end)
-                return fail ("option " + flag + ": " + value + " " + numeric->unit + " is out of range ("
-                             + formatBound (range.start) + " to " + formatBound (range.end) + " " + numeric->unit + ")");
-
-            options.parameterValues[numeric->parameterId] = *number;
-        }
-        else if (flag == "--shape")
-        {
-            const auto shape = shapeForWord (value, parameters);
-            if (! shape)
-                return fail ("option --shape: '" + value + "' is not " + shapeWords (parameters));
-            options.parameterValues[ParameterIds::shape] = *shape;
-        }
-        else if (flag == "--preset")
-        {
-            const auto* preset = presetNamed (value);
-            if (preset == nullptr)
-                return fail ("option --preset: no preset named '" + value + "' (there are " + presetNames() + ")");
-            options.presetName = preset->name;
-        }
-        else if (flag == "--format")
-        {
-            const auto container = OutputFormat::containerNamed (value);
-            if (! container)
-                return fail ("option --format: '" + value + "' is not wav, flac or aiff");
-            format = *container;
-        }
-        else if (flag == "--bits")
-        {
-            const auto bits = OutputFormat::bitsNamed (value);
-            if (! bits)
-                return fail ("option --bits: '" + value + "' is not 16, 24 or 32f");
-            bitsPerSample = *bits;
-        }
-        else if (flag == "-j" || flag == "--jobs")
-        {
-            const auto jobs = parseJobs (value);
-            if (! jobs)
-                return fail ("option " + flag + ": '" + value + "' is not a number of files from 1 up");
-            options.jobs = *jobs;
-        }
+        if (option == nullptr)
+            result.error = "unknown option '" + flag + "' (see --help)";
+        else if (option->reader == nullptr && hasValue)
+            result.error = "option " + flag + " takes no value";
+        else if (option->reader == nullptr)
+            result.options.*(option->flagged) = true;
+        else if (! hasValue && i + 1 >= arguments.size())
+            result.error = "option " + flag + " needs a value";
         else
-        {
-            if (value.isEmpty())
-                return fail ("option " + flag + " needs a " + (flag == "-O" || flag == "--output-dir" ? "directory" : "file") + " name");
-            if (flag == "--spectrogram")
-                options.spectrogramPath = value;
-            else if (flag == "-O" || flag == "--output-dir")
-                options.outputDirectory = value;
-            else
-                options.outputPath = value;
-        }
+            result.error = option->reader (state, *option, flag, hasValue ? value : arguments[++i]);
     }
 
-    if (options.showHelp || options.showVersion || options.listPresets)
-        return result;
-
-    if (const auto problem = problemWithInputsAndOutputs (options); problem.isNotEmpty())
-        return fail (problem);
-
-    // Without --format, an output file's extension says what it should be.
-    if (! format && options.outputPath.isNotEmpty())
-        format = OutputFormat::containerForFile (options.outputPath);
-    options.format.container = format.value_or (OutputFormat::Container::wav);
-    options.format.bitsPerSample = bitsPerSample.value_or (OutputFormat::defaultBitsFor (options.format.container));
-    if (! OutputFormat::canHold (options.format.container, options.format.bitsPerSample))
-        return fail (options.format.containerName() + " cannot hold 32-bit float samples (use --bits 16 or 24)");
-
-    // The preset gives every parameter a value; options given on the command
-    // line win over it wherever they stand.
-    if (const auto* preset = presetNamed (options.presetName))
-        for (const auto& [id, presetValue] : valuesOf (*preset))
-            options.parameterValues.try_emplace (id, presetValue);
+    const auto& options = result.options;
+    if (result.error.isEmpty() && ! (options.showHelp || options.showVersion || options.listPresets))
+        result.error = finish (state);
 
     return result;
 }
@@ -317,56 +397,28 @@ juce::String CommandLineParser::usage()
            "the bit. Memory use does not grow with the length of a file.\n"
            "\n"
            "Parameters, in the units the plug-in shows (default in brackets):\n"
-           "      --shape=sine|square  LFO shape [sine]\n"
-           "      --rate=HZ            LFO rate, 0.1 to 10000 [0.1]\n"
-           "      --depth=PERCENT      vibrato depth, 0 to 100 [0]\n"
-           "      --dry-wet=PERCENT    share of the vibrato signal, 0 to 100 [100]\n"
-           "      --volume=DB          output volume, -12 to 12 [0]\n"
-           "      --preset=NAME        start from a factory preset's five values; any of\n"
-           "                           the options above, wherever it stands on the\n"
-           "                           command line, overrides the preset's value.\n"
-           "                           Names ignore case; '-' may stand for a space\n"
-           "      --list-presets       list the factory presets and their values\n"
-           "\n"
-           "Output:\n"
-           "  -o, --output=FILE        output file, for a single INPUT [INPUT's name +\n"
-           "                           \"-veltrano\" and the format's extension, next to\n"
-           "                           the input; veltrano-demo.wav with --demo]\n"
-           "  -O, --output-dir=DIR     write every output into DIR, named as above\n"
-           "      --format=wav|flac|aiff\n"
-           "                           container [wav, or what -o's extension says]\n"
-           "      --bits=16|24|32f     sample format: 16 or 24 bits with TPDF dither, or\n"
-           "                           32-bit float (WAV only) [32f for WAV, 24 for FLAC\n"
-           "                           and AIFF]. WAV outputs past 4 GB become RF64\n"
-           "      --spectrogram=FILE   also draw input and output spectrograms, with\n"
-           "                           frequency and time axes, to a PNG (one INPUT only)\n"
-           "      --tail               go on past the input's end, on silence, for as\n"
-           "                           long as the vibrato still plays back delayed\n"
-           "                           input: the longest delay the settings reach,\n"
-           "                           up to 5 s [stop at the input's end]\n"
-           "      --force              replace existing output files (never an input)\n"
-           "\n"
-           "Running:\n"
-           "  -j, --jobs=N             render N files at once [one per CPU core]\n"
-           "      --demo               render a built-in 4 s chord instead of a file;\n"
-           "                           unless given, rate is 5 Hz and depth 3 % for it\n"
-           "  -h, --help               display this help and exit\n"
-           "  -V, --version            output version information and exit\n"
-           "\n"
-           "A value may follow its option after '=' or as the next argument; '--' ends\n"
-           "the options. The output has the input's length; --tail adds the delayed\n"
-           "end of the signal, as many samples as the settings' longest delay takes.\n"
-           "Outputs are written through a temporary file and synced before they take\n"
-           "their name, so a failure never leaves a half-written file. With several\n"
-           "inputs, each finished file gets one line on standard output; a file that\n"
-           "fails is reported on standard error and skipped, and the others go on. A\n"
-           "progress bar with the speed as a multiple of real time and the time left\n"
-           "is drawn on standard error when it is a terminal.\n"
-           "\n"
-           "Exit status:\n"
-           "  0  every file was rendered\n"
-           "  1  a file could not be read, rendered or written\n"
-           "  2  the command line is wrong\n";
+           + usageOf (Section::parameters)
+           + "\n"
+             "Output:\n"
+           + usageOf (Section::output)
+           + "\n"
+             "Running:\n"
+           + usageOf (Section::running)
+           + "\n"
+             "A value may follow its option after '=' or as the next argument; '--' ends\n"
+             "the options. The output has the input's length; --tail adds the delayed\n"
+             "end of the signal, as many samples as the settings' longest delay takes.\n"
+             "Outputs are written through a temporary file and synced before they take\n"
+             "their name, so a failure never leaves a half-written file. With several\n"
+             "inputs, each finished file gets one line on standard output; a file that\n"
+             "fails is reported on standard error and skipped, and the others go on. A\n"
+             "progress bar with the speed as a multiple of real time and the time left\n"
+             "is drawn on standard error when it is a terminal.\n"
+             "\n"
+             "Exit status:\n"
+             "  0  every file was rendered\n"
+             "  1  a file could not be read, rendered or written\n"
+             "  2  the command line is wrong\n";
 }
 
 juce::String CommandLineParser::version()
@@ -384,7 +436,8 @@ juce::String CommandLineParser::presetList()
     for (const auto& preset : factoryPresets)
     {
         const juce::String name (preset.name);
-        text << name.paddedRight (' ', juce::jmax (nameColumn, name.length() + 2)) << (preset.shape >= 0.5f ? "square" : "sine  ")
+        text << name.paddedRight (' ', juce::jmax (nameColumn, name.length() + 2))
+             << shapeTextForValue (preset.shape).toLowerCase().paddedRight (' ', 6)
              << juce::String::formatted ("  %9g  %9g  %11g  %11g\n", (double) preset.rate, (double) preset.depth,
                                          (double) preset.dryWet, (double) preset.volume);
     }

@@ -40,21 +40,6 @@ namespace
 {
 using Bytes = std::vector<char>;
 
-struct PresetValue
-{
-    const char* parameterId;
-    float value;
-};
-
-std::vector<PresetValue> valuesOf (const FactoryPreset& preset)
-{
-    return { { ParameterIds::shape, preset.shape },
-             { ParameterIds::rate, preset.rate },
-             { ParameterIds::depth, preset.depth },
-             { ParameterIds::dryWet, preset.dryWet },
-             { ParameterIds::volume, preset.volume } };
-}
-
 // Nine significant digits name every float exactly.
 std::string exactText (float value)
 {

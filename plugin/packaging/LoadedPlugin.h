@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3Module.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3Module.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 

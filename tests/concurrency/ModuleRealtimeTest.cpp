@@ -10,10 +10,10 @@
 // parameter already has. That is the bound, met exactly by every block here.
 #include "RealtimeWatch.h"
 
-#include "host/vst3/BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 

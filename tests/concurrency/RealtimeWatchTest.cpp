@@ -4,8 +4,8 @@
 // point would let the realtime suites pass over an allocation it never saw.
 #include "RealtimeWatch.h"
 
-#include "host/vst3/BuiltModule.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/Vst3Instance.h"
 
 #include <gtest/gtest.h>
 

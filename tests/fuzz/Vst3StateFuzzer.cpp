@@ -2,8 +2,8 @@
 // over a project file from anyone, and checks what the host relies on after:
 // the module loaded through its exports and driven only through VST3
 // interfaces, exactly as a host drives it.
-#include "tools/vst3host/Vst3Instance.h"
-#include "host/vst3/BuiltModule.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
 
 #include <algorithm>
 #include <cstdio>

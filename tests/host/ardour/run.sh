@@ -50,12 +50,7 @@ for need in "$artefacts/VST3/Veltrano.vst3" "$artefacts/LV2/Veltrano.lv2" "$rend
     [ -e "$need" ] || { echo "missing $need: build the Veltrano_VST3, Veltrano_LV2, veltrano-render and veltrano-find-lead targets" >&2; exit 1; }
 done
 
-missing=()
-command -v ardour7-lua >/dev/null || missing+=(ardour)
-command -v ffmpeg >/dev/null || missing+=(ffmpeg)
-command -v python3 >/dev/null || missing+=(python3)
-command -v gdb >/dev/null || missing+=(gdb)
-[ ${#missing[@]} -eq 0 ] || "$here/../../../scripts/install-deps.sh" "${missing[@]}"
+"$here/../../../scripts/install-deps.sh" real-hosts
 
 work="$(mktemp -d)"
 if [ -n "${VELTRANO_KEEP_WORK:-}" ]; then

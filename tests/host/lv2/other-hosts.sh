@@ -20,12 +20,7 @@ for need in "$bundle_dir/Veltrano.lv2" "$render"; do
     [ -e "$need" ] || { echo "missing $need: build the Veltrano_LV2 and veltrano-render targets" >&2; exit 1; }
 done
 
-missing=()
-command -v ffmpeg >/dev/null || missing+=(ffmpeg)
-command -v lv2apply >/dev/null || missing+=(lilv-utils)
-command -v lv2file >/dev/null || missing+=(lv2file)
-command -v python3 >/dev/null || missing+=(python3)
-[ ${#missing[@]} -eq 0 ] || "$here/../../../scripts/install-deps.sh" "${missing[@]}"
+"$here/../../../scripts/install-deps.sh" real-hosts
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

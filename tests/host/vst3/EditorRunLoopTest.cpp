@@ -4,10 +4,10 @@
 // closed: the other must go on drawing what its parameters say.
 #if ! defined(_WIN32)
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 #include "EditorCapture.h"
 #include "X11HostFrame.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -3,11 +3,11 @@
 // resolution. The view is embedded in a real X window and read back.
 #if ! defined(_WIN32)
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 #include "EditorCapture.h"
 #include "HostTexts.h"
 #include "X11HostFrame.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

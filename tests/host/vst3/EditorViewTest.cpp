@@ -1,5 +1,5 @@
-#include "tools/vst3host/Vst3Instance.h"
-#include "BuiltModule.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

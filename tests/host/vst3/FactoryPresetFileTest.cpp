@@ -6,8 +6,8 @@
 // the environment points the suite at another folder (an installed one, say).
 // A build that generated none (the Windows one) skips unless pointed at some.
 
-#include "tools/vst3host/Vst3Instance.h"
-#include "BuiltModule.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
 
 #include "processor/FactoryPresets.h"
 

@@ -3,9 +3,9 @@
 // The processor reads the channels it has inputs for and the host gets the
 // channels it has outputs for, exactly as a stereo host would get them.
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 #include "tests/support/TestSignals.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorCapture.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include <string>
 #include <utility>

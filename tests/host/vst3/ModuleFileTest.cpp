@@ -3,7 +3,7 @@
 // Windows build has these.
 #if defined(_WIN32)
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BuiltModule.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/Vst3Instance.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // block the host gets back is either processed audio or silence, never what
 // was left in its buffers or garbage from a half-built instance.
 
-#include "BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 

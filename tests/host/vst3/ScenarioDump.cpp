@@ -10,9 +10,9 @@
 //
 // Usage: Vst3ScenarioDump <output file>
 
-#include "BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 

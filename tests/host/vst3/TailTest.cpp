@@ -1,7 +1,7 @@
-#include "BuiltModule.h"
-#include "tools/vst3host/HostParameterChanges.h"
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3ProcessLoop.h"
+#include "hosting/BuiltModule.h"
+#include "hosting/HostParameterChanges.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include "tests/support/ReferenceVibrato.h"
 

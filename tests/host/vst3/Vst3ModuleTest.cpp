@@ -1,7 +1,7 @@
 // A module that cannot be loaded: the host library hands out no factory and
 // says which step failed, and an instance made from it says so too.
-#include "tools/vst3host/Vst3Instance.h"
-#include "tools/vst3host/Vst3Module.h"
+#include "hosting/Vst3Instance.h"
+#include "hosting/Vst3Module.h"
 
 #include <gtest/gtest.h>
 

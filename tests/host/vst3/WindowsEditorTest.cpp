@@ -6,11 +6,11 @@
 // Linux pictures in VELTRANO_EDITOR_CAPTURES and keeps the Windows ones.
 #if defined(_WIN32)
 
-#include "BuiltModule.h"
+#include "hosting/BuiltModule.h"
 #include "EditorCapture.h"
 #include "HostTexts.h"
 #include "GdiCapture.h"
-#include "tools/vst3host/Vst3Instance.h"
+#include "hosting/Vst3Instance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"

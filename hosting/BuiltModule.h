@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/vst3host/Vst3Module.h"
+#include "hosting/Vst3Module.h"
 
 #include <cstdlib>
 #include <string>
