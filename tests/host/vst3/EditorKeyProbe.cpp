@@ -124,11 +124,15 @@ bool EditorKeyProbe::showsEditor (const Capture& picture) const
 
 KeyWalk walkKeys (const EditorKeyProbe& probe, const std::vector<KeyStep>& steps,
                   const std::function<void (const std::string& key)>& press, const std::function<Capture()>& picture,
-                  const std::function<void (int milliseconds)>& wait)
+                  const std::function<void (int milliseconds)>& wait, const std::function<std::string()>& hostValues)
 {
     KeyWalk walk;
-    walk.table = "| Key | Outline before | Outline after | Pixels changed |\n|---|---|---|---|\n";
+    walk.table = hostValues != nullptr
+                     ? "| Key | Outline before | Outline after | Pixels changed | Host's values after |\n|---|---|---|---|---|\n"
+                     : "| Key | Outline before | Outline after | Pixels changed |\n|---|---|---|---|\n";
     auto before = picture();
+    if (hostValues != nullptr)
+        walk.table += "| (before the keys) | " + probe.outlined (before) + " | | | " + hostValues() + " |\n";
 
     for (const auto& step : steps)
     {
@@ -147,7 +151,7 @@ KeyWalk walkKeys (const EditorKeyProbe& probe, const std::vector<KeyStep>& steps
 
         const auto outlineBefore = probe.outlined (before), outlineAfter = probe.outlined (after);
         walk.table += "| " + std::string (step.key) + " | " + outlineBefore + " | " + outlineAfter + " | "
-                      + probe.changes (before, after) + " |\n";
+                      + probe.changes (before, after) + (hostValues != nullptr ? " | " + hostValues() : std::string()) + " |\n";
 
         const auto what = std::string (step.key) + " (after " + outlineBefore + ")";
         if (outlineAfter != step.outlinedAfter)

@@ -48,7 +48,9 @@ struct KeyWalk
 };
 
 // Presses each key in turn and reads the window back until it has settled
-// (the editor repaints every 50 ms; 5 s at most a key).
+// (the editor repaints every 50 ms; 5 s at most a key). A host that can read
+// the parameters says what they are before and after each key too.
 KeyWalk walkKeys (const EditorKeyProbe& probe, const std::vector<KeyStep>& steps,
                   const std::function<void (const std::string& key)>& press, const std::function<Capture()>& picture,
-                  const std::function<void (int milliseconds)>& wait);
+                  const std::function<void (int milliseconds)>& wait,
+                  const std::function<std::string()>& hostValues = nullptr);
