@@ -15,12 +15,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -74,7 +76,7 @@ public:
             waitpid (pid, nullptr, 0);
         }
         if (! home.empty())
-            std::system (("rm -rf '" + home + "'").c_str());
+            std::filesystem::remove_all (home);
     }
 
     bool started = false;
@@ -115,7 +117,7 @@ Window findWindow (Display* display, Window parent)
 
 bool isInside (Display* display, Window window, Window inner)
 {
-    for (; inner != 0;)
+    while (inner != 0)
     {
         if (inner == window)
             return true;
