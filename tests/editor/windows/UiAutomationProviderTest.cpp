@@ -79,7 +79,21 @@ TEST (UiAutomationProviders, DialsReadAsShownWithASmallAndALargeStep)
     VeltranoAudioProcessor processor;
     {
         VeltranoAudioProcessorEditor editor (processor, processor.getValueTreeState());
-        editor.addToDesktop (0);
+
+        // The providers belong to a window. Just after Wine starts on a
+        // fresh display its first window may not be made: try again.
+        struct OnDesktop
+        {
+            juce::Component& component;
+            ~OnDesktop() { component.removeFromDesktop(); }
+        } onDesktop { editor };
+        for (int attempt = 0; attempt < 100 && editor.getWindowHandle() == nullptr; ++attempt)
+        {
+            editor.removeFromDesktop();
+            Sleep (100);
+            editor.addToDesktop (0);
+        }
+        ASSERT_NE (editor.getWindowHandle(), nullptr) << "the editor's window was never made";
         editor.setVisible (true);
 
         // Rate on a value that lies on a rounding boundary of its text.
@@ -117,7 +131,5 @@ TEST (UiAutomationProviders, DialsReadAsShownWithASmallAndALargeStep)
             value->Release();
             range->Release();
         }
-
-        editor.removeFromDesktop();
     }
 }
