@@ -130,8 +130,8 @@ void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
     {
         dial->setTitle (dial->getName());
         dial->setDescription (description);
-        dial->setHelpText ("Arrows move by 1 %, with Shift by 0.1 %, Page Up and Page Down by 10 %; "
-                           "Home and End go to the ends, Delete to the default");
+        dial->setHelpText ("Arrows move by 1 %, with Shift by 0.1 %, Page Up and Page Down by 10 %, "
+                           "each at least to the next value shown; Home and End go to the ends, Delete to the default");
     }
 
     // The separators are decoration.
@@ -201,6 +201,12 @@ void VeltranoAudioProcessorEditor::resized()
     dryWetDial.setBounds (leftLine.getRight() + 9, 43, 50, 60);
     rightLine.setBounds (dryWetDial.getRight() + 9, 31, 1, 78);
     volumeDial.setBounds (rightLine.getRight() + 9, 43, 50, 60);
+}
+
+// Tab reaches the controls from whichever window the host puts the panel in.
+void VeltranoAudioProcessorEditor::parentHierarchyChanged()
+{
+    keyboardEntry.followWindow();
 }
 
 // The header applies its version toggle only when painted, so the periodic

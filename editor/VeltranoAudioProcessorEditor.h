@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ColourPaletteB.h"
+#include "editor/PanelKeyboardEntry.h"
 #include "editor/components/MyDialTarvoB.h"
 #include "editor/components/MyHeaderTarvoB2.h"
 #include "editor/components/MyLine.h"
@@ -33,6 +34,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // The controls in keyboard and screen-reader order: the header, then the
     // row below it from left to right.
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<Attachment> depthAttachment;
     std::unique_ptr<Attachment> dryWetAttachment;
     std::unique_ptr<Attachment> volumeAttachment;
+
+    PanelKeyboardEntry keyboardEntry { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltranoAudioProcessorEditor)
 };

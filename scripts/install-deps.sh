@@ -23,6 +23,9 @@ packages=(
     xvfb xauth
     # the Standalone's desktop-scale test: a settings daemon, xprop and xwininfo
     xsettingsd x11-utils
+    # the keyboard tests: keys typed through the X server (XTEST), and a
+    # window manager that activates the Standalone's window as a desktop does
+    libxtst-dev openbox
     # the LV2 host-level suite: lilv to load the bundle, lv2_validate's checker
     liblilv-dev sordi
     # sanitizer and fuzzing builds (scripts/sanitize.sh, fuzz.sh, tsan.sh)

@@ -11,7 +11,8 @@
 #     where DXGI is missing; then the Standalone program is started with no audio driver,
 #     looked at and closed (tests/host/standalone), and the engine's wide
 #     kernels' suite checks that the AVX2 kernels are chosen where the CPU
-#     has AVX2 and give the narrow kernels' bits;
+#     has AVX2 and give the narrow kernels' bits, and the editor's UI
+#     Automation providers are asked what a screen reader would read;
 #  3. a fixed host session run against the Windows module and against the
 #     Linux module, whose outputs (audio, state bytes, value texts) must be
 #     identical.
@@ -30,7 +31,7 @@ deps=$(realpath -m "${3:-build-win-deps}")
 jobs=${VELTRANO_JOBS:-2}
 
 scripts/build-windows.sh "$build" "$deps" Vst3HostTests Vst3ScenarioDump VeltranoInstanceBench WindowsStandaloneTests \
-    WideFrameTests
+    WideFrameTests EditorUiaTests
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -167,6 +168,18 @@ if timeout 600 "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/Wide
 else
     cat "$logs/WideFrameTests.log"
     fail "the wide kernels' suite failed under Wine"
+fi
+
+# --- what UI Automation gets from the editor ------------------------------------
+
+# Wine has no UI Automation client, so the framework's providers are asked
+# directly, in-process, as the UI Automation core asks them for a screen
+# reader: each control's value text and its small and large steps.
+if on_display "$build/tests/editor/windows/EditorUiaTests.exe" > "$logs/EditorUiaTests.log" 2>&1; then
+    grep -E '^\||^\[  PASSED  \]' "$logs/EditorUiaTests.log" || true
+else
+    cat "$logs/EditorUiaTests.log"
+    fail "the editor's UI Automation providers failed under Wine"
 fi
 
 # --- Windows against Linux -----------------------------------------------------

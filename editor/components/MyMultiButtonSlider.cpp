@@ -21,3 +21,8 @@ int MyMultiButtonSlider::positionForValue (float value) const
     const int cell = cellForValue (value, positionCount);
     return cell >= 0 ? cell + 1 : 1;
 }
+
+juce::String MyMultiButtonSlider::textForValue (double value) const
+{
+    return labels[positionForValue ((float) value) - 1];
+}

@@ -20,6 +20,9 @@ public:
     // text follows: the first k with value <= k / count.
     int positionForValue (float value) const;
 
+    // The label of the cell the value lights, which its icon stands for.
+    juce::String textForValue (double value) const override;
+
 protected:
     int positionCount = 0;
     int currentPosition = 1;

@@ -50,10 +50,9 @@ void MySlider::setValueSuffix (juce::String suffix)
     valueSuffix = std::move (suffix);
 }
 
-juce::String MySlider::getValueText() const
+juce::String MySlider::textForValue (double value) const
 {
-    const auto value = (float) getValue();
-    return valueText != nullptr ? valueText (value) : formatParameterValue (value) + valueSuffix;
+    return valueText != nullptr ? valueText ((float) value) : formatParameterValue ((float) value) + valueSuffix;
 }
 
 void MySlider::setFont (juce::Font newFont)
@@ -93,6 +92,11 @@ double MySlider::getTravelStep() const
     return interval > 0.0 ? interval / getRange().getLength() : travelStep;
 }
 
+double MySlider::getLargeTravelStep() const
+{
+    return getInterval() > 0.0 ? getTravelStep() : largeTravelStep;
+}
+
 void MySlider::setValueAsGesture (double newValue)
 {
     // A stepped control lands on a whole step first, as the slider would put
@@ -110,10 +114,21 @@ void MySlider::setValueAsGesture (double newValue)
 double MySlider::valueMovedBy (double share)
 {
     const auto travel = getTravel();
-    const auto target = juce::jlimit (0.0, 1.0, travel + share);
+    const auto shown = getValueText();
 
-    // At an end the value stays exactly as it is, so no gesture starts.
-    return target == travel ? getValue() : valueAtTravel (target);
+    for (int shares = 1;; ++shares)
+    {
+        const auto target = juce::jlimit (0.0, 1.0, travel + share * shares);
+
+        // At an end the value stays exactly as it is, so no gesture starts.
+        if (target == travel)
+            return getValue();
+
+        const auto value = valueAtTravel (target);
+
+        if (target == 0.0 || target == 1.0 || textForValue (value) != shown)
+            return value;
+    }
 }
 
 bool MySlider::isHostShortcut (const juce::KeyPress& key)

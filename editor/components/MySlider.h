@@ -42,7 +42,11 @@ public:
     // the suffix.
     void setValueText (std::function<juce::String (float value)> valueToText);
     void setValueSuffix (juce::String suffix);
-    juce::String getValueText() const;
+
+    // What the control shows for a value, and for its own: a dial's value
+    // text; a screen reader reads the same.
+    virtual juce::String textForValue (double value) const;
+    juce::String getValueText() const { return textForValue (getValue()); }
 
     const juce::Font& getFont() const noexcept { return font; }
 
@@ -52,8 +56,16 @@ public:
     double getTravel();
     double valueAtTravel (double travel);
 
-    // The smallest move on the travel: one step of a stepped range, else travelStep.
+    // The smallest move on the travel: one step of a stepped range, else
+    // travelStep; and the page keys' move, which a stepped range makes in
+    // single steps too.
     double getTravelStep() const;
+    double getLargeTravelStep() const;
+
+    // The value a share of the travel away, held at the ends. Where that
+    // would leave the shown text as it is (the bottom of a skewed range), the
+    // move grows by whole shares to the first one that changes it.
+    double valueMovedBy (double share);
 
     // Moves to the value as one gesture; a value equal to the current one
     // starts none, so the host sees no empty gesture.
@@ -78,9 +90,6 @@ protected:
     // The value a key moves the control to, or nothing for a key the control
     // leaves to others. The base moves along the travel as a dial does.
     virtual std::optional<double> valueForKey (const juce::KeyPress& key);
-
-    // The value a share of the travel away, held at the ends.
-    double valueMovedBy (double share);
 
     // Ctrl, Alt and Command combinations belong to the host.
     static bool isHostShortcut (const juce::KeyPress& key);

@@ -2,6 +2,8 @@
 
 #include "editor/components/MySlider.h"
 
+#include <cmath>
+
 // The travel rather than the value in its unit: a screen reader's increment
 // then moves a skewed dial such as Rate by the same share as the arrow keys,
 // where a step in hertz would be far too coarse at the bottom of the range.
@@ -14,15 +16,31 @@ public:
 
     double getCurrentValue() const override { return slider.getTravel(); }
 
-    // The attachment routes the slider's text to the parameter's, so this is
-    // what the host shows for the parameter.
-    juce::String getCurrentValueAsString() const override { return slider.getTextFromValue (slider.getValue()); }
+    // Exactly what the control shows. The host's text for the parameter goes
+    // through the normalised value and back, which rounds some values the
+    // other way (0.15 Hz shown, 0.14 Hz in the host).
+    juce::String getCurrentValueAsString() const override { return slider.getValueText(); }
 
-    void setValue (double newTravel) override { slider.setValueAsGesture (slider.valueAtTravel (newTravel)); }
+    // A client's increment or decrement (the travel plus or minus one of the
+    // steps below) moves as the keys do, to the next value shown; any other
+    // value is taken as it comes.
+    void setValue (double newTravel) override
+    {
+        const auto move = newTravel - slider.getTravel();
+
+        for (const auto step : { slider.getTravelStep(), slider.getLargeTravelStep() })
+            if (std::abs (std::abs (move) - step) < 1.0e-9)
+                return slider.setValueAsGesture (slider.valueMovedBy (move));
+
+        slider.setValueAsGesture (slider.valueAtTravel (newTravel));
+    }
 
     void setValueAsString (const juce::String& text) override { slider.setValueAsGesture (slider.getValueFromText (text)); }
 
-    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, slider.getTravelStep() }; }
+    AccessibleValueRange getRange() const override
+    {
+        return AccessibleValueRange ({ 0.0, 1.0 }, slider.getTravelStep()).withLargeInterval (slider.getLargeTravelStep());
+    }
 
 private:
     MySlider& slider;

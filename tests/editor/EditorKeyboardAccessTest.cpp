@@ -1,10 +1,12 @@
 #include "EditorTestSupport.h"
 
 #include "editor/VeltranoAudioProcessorEditor.h"
+#include "processor/ValueTextParameter.h"
 #include "processor/VeltranoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -92,7 +94,7 @@ juce::String valueAccess (const juce::AccessibilityValueInterface* value)
         return "settable";
 
     return "settable " + juce::String (range.getMinimumValue()) + ".." + juce::String (range.getMaximumValue())
-           + " step " + juce::String (range.getInterval());
+           + " step " + juce::String (range.getInterval()) + " large " + juce::String (range.getLargeInterval());
 }
 
 struct EditorOnScreen : public ::testing::Test
@@ -156,17 +158,16 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
     struct Row
     {
         juce::String role, title, description, value, actions, access;
-        const char* parameterId; // the host's text must match the value; nullptr for the header
     };
 
     // clang-format off
     const Row expected[] = {
-        { "button", "Name and version", "Shows the device name or the version", "Vibrato",  "press", "read only",                 nullptr },
-        { "slider", "Shape",   "Vibrato waveform",                   "Sine",     "", "settable 0..1 step 1",    "shape" },
-        { "slider", "Rate",    "Vibrato speed",                      "10.0 Hz",  "", "settable 0..1 step 0.01", "rate" },
-        { "slider", "Depth",   "Pitch sweep depth",                  "0.00 %",   "", "settable 0..1 step 0.01", "depth" },
-        { "slider", "Dry/Wet", "Share of the vibrato in the output", "100 %",    "", "settable 0..1 step 0.01", "dryWet" },
-        { "slider", "Volume",  "Output level",                       "-6.00 dB", "", "settable 0..1 step 0.01", "volume" },
+        { "button", "Name and version", "Shows the device name or the version", "Vibrato",  "press", "read only" },
+        { "slider", "Shape",   "Vibrato waveform",                   "Sine",     "", "settable 0..1 step 1 large 1" },
+        { "slider", "Rate",    "Vibrato speed",                      "10.0 Hz",  "", "settable 0..1 step 0.01 large 0.1" },
+        { "slider", "Depth",   "Pitch sweep depth",                  "0.00 %",   "", "settable 0..1 step 0.01 large 0.1" },
+        { "slider", "Dry/Wet", "Share of the vibrato in the output", "100 %",    "", "settable 0..1 step 0.01 large 0.1" },
+        { "slider", "Volume",  "Output level",                       "-6.00 dB", "", "settable 0..1 step 0.01 large 0.1" },
     };
     // clang-format on
 
@@ -182,7 +183,7 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
         const auto* value = handler->getValueInterface();
         const Row actual { roleName (handler->getRole()), handler->getTitle(), handler->getDescription(),
                            value != nullptr ? value->getCurrentValueAsString() : juce::String ("-"),
-                           actionNames (handler->getActions()), valueAccess (value), nullptr };
+                           actionNames (handler->getActions()), valueAccess (value) };
 
         table << "| " << i + 1 << " | " << actual.role << " | " << actual.title << " | " << actual.description << " | "
               << actual.value << " | " << actual.actions << " | " << actual.access << " | " << handler->getHelp() << " |\n";
@@ -198,8 +199,8 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
         EXPECT_TRUE (handler->getCurrentState().isFocusable()) << e.title;
         EXPECT_FALSE (handler->isIgnored()) << e.title;
 
-        if (e.parameterId != nullptr)
-            EXPECT_EQ (actual.value, parameter (e.parameterId).getCurrentValueAsText()) << "the host's text for " << e.title;
+        if (const auto* control = dynamic_cast<const MySlider*> (&handler->getComponent()))
+            EXPECT_EQ (actual.value, control->getValueText()) << "what " << e.title << " shows";
     }
 
     std::cout << table.str();
@@ -210,14 +211,27 @@ TEST_F (EditorOnScreen, ScreenReaderActionsChangeWhatTheHostSees)
     auto& rateHandler = *editor->getRateDial().getAccessibilityHandler();
     auto& rateValue = *rateHandler.getValueInterface();
 
-    // An increment as VoiceOver sends it: the current travel plus one step.
+    // An increment as VoiceOver sends it: the current travel plus one step,
+    // which at the bottom of Rate grows to the first that changes the text,
+    // as the arrow keys do.
     rateValue.setValue (rateValue.getCurrentValue() + rateValue.getRange().getInterval());
     ASSERT_EQ (host.events.size(), 3u);
     EXPECT_EQ (host.events[0].kind, HostRecorder::Event::begin);
     EXPECT_EQ (host.events[1].kind, HostRecorder::Event::value);
-    EXPECT_NEAR (host.events[1].normalised, 0.01f, 1.0e-5f);
+    EXPECT_NEAR (host.events[1].normalised, 0.06f, 1.0e-5f);
     EXPECT_EQ (host.events[2].kind, HostRecorder::Event::end);
-    EXPECT_EQ (rateValue.getCurrentValueAsString(), parameter ("rate").getCurrentValueAsText());
+    EXPECT_EQ (rateValue.getCurrentValueAsString(), "0.11 Hz");
+
+    // A large increment moves by the page keys' step; a value set outright
+    // is taken as it is, even where the text stays.
+    host.events.clear();
+    rateValue.setValue (rateValue.getCurrentValue() + rateValue.getRange().getLargeInterval());
+    EXPECT_NEAR (parameter ("rate").getValue(), 0.16f, 1.0e-5f);
+    rateValue.setValue (0.0);
+    rateValue.setValue (0.02);
+    EXPECT_NEAR (parameter ("rate").getValue(), 0.02f, 1.0e-5f);
+    EXPECT_EQ (rateValue.getCurrentValueAsString(), "0.10 Hz");
+    EXPECT_EQ (host.events.size(), 9u) << "three gestures";
 
     // Typed text goes through the parameter's own reading of it.
     host.events.clear();
@@ -265,8 +279,8 @@ TEST_F (EditorOnScreen, KeysMoveTheFocusedControlAsOneHostGestureEach)
 
     // clang-format off
     const KeyCase cases[] = {
-        { "rate",   0.0f,  key (K::rightKey),               "Right",       true,  0.01f,  true },
-        { "rate",   0.0f,  key (K::upKey),                  "Up",          true,  0.01f,  true },
+        { "rate",   0.0f,  key (K::rightKey),               "Right",       true,  0.06f,  true },
+        { "rate",   0.0f,  key (K::upKey),                  "Up",          true,  0.06f,  true },
         { "rate",   0.5f,  key (K::leftKey),                "Left",        true,  0.49f,  true },
         { "rate",   0.5f,  key (K::downKey),                "Down",        true,  0.49f,  true },
         { "rate",   0.5f,  key (K::rightKey, shift),        "Shift+Right", true,  0.501f, true },
@@ -340,9 +354,9 @@ TEST_F (EditorOnScreen, KeysMoveTheFocusedControlAsOneHostGestureEach)
             seen = host.events.empty() ? "nothing" : "events";
         }
 
-        // What a screen reader then reads is what the host shows.
+        // What a screen reader then reads is what the control shows.
         EXPECT_EQ (control.getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
-                   param.getCurrentValueAsText())
+                   dynamic_cast<MySlider&> (control).getValueText())
             << what;
 
         table << "| " << param.getName (20) << " | " << c.start << " | " << c.keyName << (c.consumed ? "" : " (not taken)")
@@ -568,4 +582,239 @@ TEST (EditorEmbedded, ControlsStayTogetherInsideTheHostsWindow)
     EXPECT_TRUE (editor.getHeader().hasKeyboardFocus (false)) << "Tab from the last control wraps to the first";
 
     hostWindow.removeFromDesktop();
+}
+
+namespace
+{
+// The keys as the platform hands them to the window that has the focus.
+bool pressOn (juce::Component& window, const juce::KeyPress& key)
+{
+    return window.getPeer()->handleKeyPress (key);
+}
+
+// The window takes the platform's focus as a window manager or a host gives
+// it, and the framework hears of it from the platform.
+bool focusFromPlatform (juce::Component& window)
+{
+    auto& peer = *window.getPeer();
+    if (! editor_test::pumpMessagesUntil ([&peer] {
+            peer.grabFocus();
+            return peer.isFocused();
+        }))
+        return false;
+
+    peer.handleFocusGain();
+    return true;
+}
+} // namespace
+
+// At the bottom of Rate's skewed range 1 % of the travel is far less than the
+// text's last digit: every arrow and page key still moves to a value that
+// reads differently, and to the nearest such one in whole steps of its own.
+TEST_F (EditorOnScreen, EveryStepKeyChangesWhatRateShowsAndReads)
+{
+    using K = juce::KeyPress;
+    const std::pair<juce::KeyPress, const char*> keys[] = {
+        { key (K::rightKey), "Right" },
+        { key (K::upKey), "Up" },
+        { key (K::leftKey), "Left" },
+        { key (K::downKey), "Down" },
+        { key (K::rightKey, shift), "Shift+Right" },
+        { key (K::leftKey, shift), "Shift+Left" },
+        { key (K::pageUpKey), "Page Up" },
+        { key (K::pageDownKey), "Page Down" },
+    };
+    const float starts[] = { 0.0f, 0.02f, 0.05f, 0.06f, 0.07f, 0.08f, 0.1f, 0.12f, 0.15f };
+
+    ASSERT_TRUE (focusWindow()) << "the window never took keyboard focus";
+    auto& rate = editor->getRateDial();
+    auto& reader = *rate.getAccessibilityHandler()->getValueInterface();
+
+    std::ostringstream table;
+    table << "| Rate travel before | Text before | Key | Travel after | Text after (dial = screen reader) |\n|---|---|---|---|---|\n";
+
+    for (const auto start : starts)
+        for (const auto& [k, name] : keys)
+        {
+            setNormalised ("rate", start);
+            rate.grabKeyboardFocus();
+            const auto before = rate.getValueText();
+            ASSERT_TRUE (press (k)) << name;
+
+            const auto after = rate.getValueText();
+            const auto travel = rate.getTravel();
+            const auto what = juce::String (name) + " from " + juce::String (start);
+            EXPECT_EQ (reader.getCurrentValueAsString(), after) << what;
+
+            const auto down = k.getKeyCode() == K::leftKey || k.getKeyCode() == K::downKey || k.getKeyCode() == K::pageDownKey;
+            if (travel == 0.0 || travel == 1.0)
+            {
+                // The end of the range ends the move, whatever it reads.
+                EXPECT_EQ (travel, down ? 0.0 : 1.0) << what;
+            }
+            else
+            {
+                EXPECT_NE (after, before) << what;
+
+                // Whole steps of the key's own, and one fewer would still read as before.
+                const auto step = k.getKeyCode() == K::pageUpKey || k.getKeyCode() == K::pageDownKey
+                                      ? MySlider::largeTravelStep
+                                      : (k.getModifiers().isShiftDown() ? MySlider::fineTravelStep : MySlider::travelStep);
+                const auto steps = std::round (std::abs (travel - start) / step);
+                EXPECT_NEAR (std::abs (travel - start), steps * step, 1.0e-5) << what << ": whole steps";
+                if (steps > 1.0)
+                    EXPECT_EQ (rate.textForValue (rate.valueAtTravel (travel + (down ? step : -step))), before) << what;
+            }
+
+            table << "| " << start << " | " << before << " | " << name << " | " << std::setprecision (4) << travel
+                  << " | " << after << " |\n";
+        }
+
+    std::cout << table.str();
+}
+
+namespace
+{
+// The next value at or halfway between two last digits of
+// formatParameterValue's text, as near as a float comes to it.
+float nextHalfDigit (float value)
+{
+    const auto size = std::abs (value);
+    const auto half = size < 10.0f ? 0.005 : size < 100.0f ? 0.05
+                                         : size < 1000.0f  ? 0.5
+                                         : size < 10000.0f ? 5.0
+                                                           : 50.0;
+    return (float) (std::round (((double) value + half) / half) * half);
+}
+} // namespace
+
+// What a screen reader reads is the dial's own text at every value, also
+// where the host's text, which goes through the normalised value and back,
+// rounds the other way; the host's text stays the host's.
+TEST_F (EditorOnScreen, ScreenReaderReadsWhatEveryDialShowsAtEveryValue)
+{
+    const std::pair<const char*, MyDialTarvoB*> dials[] = {
+        { "rate", &editor->getRateDial() },
+        { "depth", &editor->getDepthDial() },
+        { "dryWet", &editor->getDryWetDial() },
+        { "volume", &editor->getVolumeDial() },
+    };
+
+    for (const auto& [id, dial] : dials)
+    {
+        auto& reader = *dial->getAccessibilityHandler()->getValueInterface();
+        auto& param = parameter (id);
+        int hostDiffers = 0;
+        juce::String example;
+
+        // Every value at and halfway between two last digits of the text (the
+        // rounding boundaries), in the parameter's units, set by the host and
+        // set by the dial as a key or a typed value does; then the host holds
+        // the value the normalised one gives back, a hair away from the dial's.
+        const auto range = param.getNormalisableRange();
+        int values = 0;
+        for (auto value = range.start; value <= range.end; value = nextHalfDigit (value))
+            for (const bool fromDial : { false, true })
+            {
+                if (fromDial)
+                    dial->setValueAsGesture (value);
+                else
+                    setNormalised (id, param.convertTo0to1 (value));
+                ++values;
+
+                const auto shown = dial->getValueText();
+                ASSERT_EQ (reader.getCurrentValueAsString(), shown) << id << " at " << value;
+                EXPECT_EQ (shown, dynamic_cast<const ValueTextParameter&> (param).getTextForValue ((float) dial->getValue()))
+                    << "the dial still shows its parameter's text for its value";
+
+                if (param.getCurrentValueAsText() != shown && ++hostDiffers <= 3)
+                    example += shown + " shown, " + param.getCurrentValueAsText() + " in the host; ";
+            }
+
+        std::cout << id << ": the screen reader reads what the dial shows at all " << values << " values; the host's text differs at "
+                  << hostDiffers << (hostDiffers > 0 ? " (" + example + "...)" : juce::String()) << "\n";
+        if (juce::String (id) == "rate")
+            EXPECT_GT (hostDiffers, 0) << "the case this guards: the host rounds some Rate values the other way";
+    }
+}
+
+// A window that keeps the keyboard focus itself when activated, as the
+// Standalone's does, and one that hands it to none of its components, as a
+// plug-in wrapper's does: Tab enters the panel at its first control and
+// Shift-Tab at its last, with the outline.
+TEST (EditorInAWindow, TabAndShiftTabEnterThePanelFromTheWindowsFocus)
+{
+    struct FocusKeepingWindow : public juce::TopLevelWindow
+    {
+        FocusKeepingWindow() : juce::TopLevelWindow ("Standalone", true) {}
+    };
+
+    for (const bool windowKeepsFocus : { true, false })
+        for (const bool backwards : { false, true })
+        {
+            SCOPED_TRACE (juce::String (windowKeepsFocus ? "the window keeps the focus" : "nothing has the focus")
+                          + (backwards ? ", Shift-Tab" : ", Tab"));
+            VeltranoAudioProcessor processor;
+            std::unique_ptr<juce::Component> window;
+            if (windowKeepsFocus)
+                window = std::make_unique<FocusKeepingWindow>();
+            else
+                window = std::make_unique<juce::Component>();
+
+            VeltranoAudioProcessorEditor editor (processor, processor.getValueTreeState());
+            window->setSize (editor.getWidth(), editor.getHeight() + 30);
+            window->addAndMakeVisible (editor);
+            editor.setTopLeftPosition (0, 30);
+            window->addToDesktop (0);
+            window->setVisible (true);
+
+            ASSERT_TRUE (focusFromPlatform (*window));
+            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_EQ (focused, windowKeepsFocus ? window.get() : nullptr) << "where the activated window put its focus";
+
+            // Ctrl-Tab stays the host's.
+            pressOn (*window, key (juce::KeyPress::tabKey, ctrl));
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), focused);
+
+            ASSERT_TRUE (pressOn (*window, key (juce::KeyPress::tabKey, backwards ? shift : juce::ModifierKeys())));
+            if (backwards)
+            {
+                EXPECT_TRUE (editor.getVolumeDial().hasKeyboardFocus (false));
+                EXPECT_TRUE (editor.getVolumeDial().showsFocusCue());
+            }
+            else
+            {
+                EXPECT_TRUE (editor.getHeader().hasKeyboardFocus (false));
+                EXPECT_TRUE (editor.getHeader().showsFocusCue());
+            }
+
+            // From there on Tab walks the panel as ever.
+            ASSERT_TRUE (pressOn (*window, key (juce::KeyPress::tabKey)));
+            EXPECT_TRUE ((backwards ? (juce::Component&) editor.getHeader() : editor.getShapeSelector()).hasKeyboardFocus (false));
+
+            window->removeFromDesktop();
+        }
+}
+
+// A host's window whose own control has the focus keeps Tab for itself.
+TEST (EditorInAWindow, TabLeavesAFocusedHostControlToTheHost)
+{
+    VeltranoAudioProcessor processor;
+    juce::Component window;
+    juce::TextButton hostButton ("Host button");
+    VeltranoAudioProcessorEditor editor (processor, processor.getValueTreeState());
+    window.setSize (editor.getWidth(), editor.getHeight() + 30);
+    window.addAndMakeVisible (hostButton);
+    hostButton.setBounds (0, 0, 100, 30);
+    window.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (0, 30);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    ASSERT_TRUE (focusFromPlatform (window));
+    ASSERT_TRUE (hostButton.hasKeyboardFocus (false)) << "the host's own first control";
+    pressOn (window, key (juce::KeyPress::tabKey));
+    EXPECT_FALSE (editor.hasKeyboardFocus (true)) << "the host's Tab order, not the panel's entry";
+
+    window.removeFromDesktop();
 }

@@ -6,6 +6,7 @@
 // (VELTRANO_DISPLAY_SCALE=1.5) it draws itself half as large again.
 #include "../vst3/EditorCapture.h"
 #include "../vst3/GdiCapture.h"
+#include "../vst3/WindowsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,4 +259,111 @@ TEST (WindowsStandalone, OpensSaysThereIsNoAudioDeviceAndQuitsWhenClosed)
     DWORD exitCode = 1;
     GetExitCodeProcess (standalone.info.hProcess, &exitCode);
     EXPECT_EQ (exitCode, 0u);
+}
+
+// The program keeps its state in its settings file when its window closes,
+// in the framework's own base-64 ("size.digits", six bits a digit, lowest
+// bit first): the rate a session ended with, or a negative number.
+float savedRate (const std::string& settingsPath)
+{
+    std::FILE* file = std::fopen (settingsPath.c_str(), "rb");
+    if (file == nullptr)
+        return -1.0f;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread (buffer, 1, sizeof buffer, file)) > 0;)
+        text.append (buffer, n);
+    std::fclose (file);
+
+    const std::string key = "name=\"filterState\" val=\"";
+    const auto start = text.find (key);
+    if (start == std::string::npos)
+        return -1.0f;
+    const auto end = text.find ('"', start + key.size());
+    const auto encoded = text.substr (start + key.size(), end - start - key.size());
+    const auto dot = encoded.find ('.');
+    if (dot == std::string::npos)
+        return -1.0f;
+
+    static const std::string digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    std::string bytes ((std::size_t) std::atoi (encoded.substr (0, dot).c_str()), '\0');
+    std::size_t bit = 0;
+    for (const auto c : encoded.substr (dot + 1))
+    {
+        const auto value = digits.find (c);
+        for (int i = 0; i < 6 && value != std::string::npos; ++i, ++bit)
+            if (((value >> i) & 1) != 0 && bit / 8 < bytes.size())
+                bytes[bit / 8] = (char) (bytes[bit / 8] | (1 << (bit % 8)));
+    }
+
+    const std::string rate = "id=\"rate\" value=\"";
+    const auto at = bytes.find (rate);
+    return at == std::string::npos ? -1.0f : (float) std::atof (bytes.c_str() + at + rate.size());
+}
+
+std::string settingsFile()
+{
+    const auto* appData = std::getenv ("APPDATA");
+    return appData != nullptr ? std::string (appData) + "\\Veltrano\\Veltrano.settings" : std::string();
+}
+
+// The program just opened, then only keys, through the Windows input queue
+// to its window: Tab three times reaches the Rate dial and Page Up three
+// times raises it by 30 % of its travel. Under Wine the screen shows none of
+// the editor's repaints after the first (a click on the header changes no
+// pixel either), so the rate is read from the state the program saves as its
+// window closes.
+TEST (WindowsStandalone, KeysReachTheControlsOfAFreshlyOpenedWindow)
+{
+    const auto settings = settingsFile();
+    ASSERT_FALSE (settings.empty()) << "no APPDATA folder";
+    std::remove (settings.c_str());
+
+    // Twice: closed at once, the program saves its fresh state; after the
+    // keys, the state they made.
+    float rates[2] = { -1.0f, -1.0f };
+    for (const bool typeKeys : { false, true })
+    {
+        RunningProgram standalone;
+        ASSERT_TRUE (standalone.started) << "could not start the program";
+
+        HWND window = nullptr;
+        bool shown = false;
+        for (int attempt = 0; attempt < 120 && ! shown; ++attempt)
+        {
+            ASSERT_EQ (WaitForSingleObject (standalone.info.hProcess, 500), (DWORD) WAIT_TIMEOUT);
+            if (window == nullptr)
+                window = windowOf (standalone.info.dwProcessId, L"Veltrano");
+            if (window == nullptr)
+                continue;
+
+            // The editor below the bar: the selected cell's orange.
+            const auto picture = clientArea (window);
+            const auto bar = barTop (picture);
+            shown = bar >= 0 && bar + scaled (barHeight + 54) < picture.height
+                    && picture.at (scaled (41.5), bar + scaled (barHeight + 53.5)) == 0xe67300u;
+        }
+
+        ASSERT_TRUE (shown) << "the window never showed the editor";
+        EXPECT_EQ (GetForegroundWindow(), window) << "the freshly opened window is not the active one";
+
+        if (typeKeys)
+            for (const auto* key : { "Tab", "Tab", "Tab", "Page Up", "Page Up", "Page Up" })
+            {
+                EXPECT_TRUE (typeKeyIntoQueue (key)) << key;
+                Sleep (300);
+            }
+
+        ASSERT_TRUE (PostMessageW (window, WM_CLOSE, 0, 0));
+        ASSERT_EQ (WaitForSingleObject (standalone.info.hProcess, 30000), (DWORD) WAIT_OBJECT_0);
+        rates[typeKeys ? 1 : 0] = savedRate (settings);
+    }
+
+    std::cout << "Windows Standalone under Wine, freshly opened, keys through the input queue (SendInput):\n"
+              << "| Keys | Rate saved |\n|---|---|\n| none | " << rates[0] << " Hz |\n"
+              << "| Tab, Tab, Tab, Page Up, Page Up, Page Up | " << rates[1] << " Hz |\n";
+    EXPECT_NEAR (rates[0], 0.1f, 1.0e-4f) << "the fresh state";
+    // 30 % of the travel: 0.1 + 0.3^5 x 9999.9 Hz.
+    EXPECT_NEAR (rates[1], 24.4f, 0.05f) << "three Tabs reach Rate, three Page Ups raise it";
+    std::remove (settings.c_str());
 }

@@ -11,6 +11,7 @@
 #include "HostTexts.h"
 #include "GdiCapture.h"
 #include "hosting/Vst3Instance.h"
+#include "WindowsKeys.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -595,6 +597,50 @@ TEST (WindowsEditor, TheWheelGoesToTheWindowUnderThePointer)
     ASSERT_EQ (GetAncestor (WindowFromPoint (dial), GA_ROOT), editor.window().handle());
     wheelAt (dial);
     EXPECT_GT (instance.normalised (rate), before) << "the wheel over the editor did not turn the dial";
+}
+
+// A host that hands the view the keyboard focus (it focuses the view's child
+// window), then only keys, through the Windows input queue: Tab enters the
+// controls in reading order and the keys change what the host sees.
+TEST (WindowsEditor, KeysReachTheControlsOnceTheHostFocusesTheView)
+{
+    Vst3Instance instance (builtModule());
+    const auto rate = parameterNamed (instance.controller(), "Rate");
+    const auto volume = parameterNamed (instance.controller(), "Volume");
+    const auto shape = parameterNamed (instance.controller(), "Shape");
+    const auto hostTexts = [&] {
+        return "Shape " + instance.valueText (shape) + ", Rate " + instance.valueText (rate) + ", Volume "
+               + instance.valueText (volume);
+    };
+
+    AttachedEditor editor (instance, 1.0f);
+    ASSERT_TRUE (editor.ready());
+    editor.painted();
+    const auto plugin = editor.window().editorWindow();
+    ASSERT_NE (plugin, nullptr) << "the view made no child window";
+
+    // The host's window comes to the front and gives the view the focus.
+    SetForegroundWindow (editor.window().handle());
+    SetFocus (plugin);
+    pump (std::chrono::milliseconds (300));
+    ASSERT_EQ (GetFocus(), plugin) << "the view's window did not take the focus";
+    // Read back under Wine, the screen showed none of the editor's repaints
+    // after the first, and Shift sent through the queue reached the editor
+    // as no modifier; so this run reads what each key did from the host's
+    // side, the parameters, with keys that need no Shift.
+    std::string table = "| Key | Host's values before | Host's values after |\n|---|---|---|\n";
+    for (const auto* key : { "Tab", "Tab", "Down", "Tab", "Right", "Right", "Page Up", "Tab", "Tab", "Tab", "Right" })
+    {
+        const auto before = hostTexts();
+        EXPECT_TRUE (typeKeyIntoQueue (key)) << key;
+        pump (std::chrono::milliseconds (300));
+        table += "| " + std::string (key) + " | " + before + " | " + hostTexts() + " |\n";
+    }
+
+    std::cout << "VST3 view in a Win32 host window under Wine, the view's window given the focus, keys sent through "
+                 "the input queue (SendInput):\n"
+              << table;
+    EXPECT_EQ (hostTexts(), "Shape Square, Rate 1.52 Hz, Volume 0.24 dB");
 }
 
 #endif

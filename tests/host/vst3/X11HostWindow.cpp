@@ -48,6 +48,17 @@ HostWindow::~HostWindow()
     XCloseDisplay (display);
 }
 
+Window HostWindow::child() const
+{
+    Window root = 0, parent = 0, *children = nullptr, first = 0;
+    unsigned count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && count > 0)
+        first = children[0];
+    if (children != nullptr)
+        XFree (children);
+    return first;
+}
+
 Capture HostWindow::grab (int width, int height) const
 {
     XSync (display, False);

@@ -30,6 +30,10 @@ public:
 
     bool valid() const { return display != nullptr; }
     Window id() const { return window; }
+    Display* connection() const { return display; }
+
+    // The plug-in's own window inside the frame, or 0.
+    Window child() const;
 
     Capture grab (int width, int height) const;
 
