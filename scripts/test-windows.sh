@@ -110,6 +110,9 @@ VELTRANO_EDITOR_CAPTURES=$captures scripts/with-display.sh "$linux_tests" --gtes
 # processes on that display end with it.
 on_display() {
     local status=0
+    # A server still lingering after a program run without a display would
+    # take this program too, and give its windows no display to appear on.
+    "$wineserver" -k > /dev/null 2>&1 || true
     scripts/with-display.sh sh -c '"$@"; status=$?; "$0" -k; exit $status' "$wineserver" timeout 600 "$wine" "$@" || status=$?
     return $status
 }
