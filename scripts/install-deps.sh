@@ -19,7 +19,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev strace
     xvfb xauth
     # the Standalone's desktop-scale test: a settings daemon, xprop and xwininfo
     xsettingsd x11-utils

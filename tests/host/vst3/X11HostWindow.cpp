@@ -1,5 +1,7 @@
 #include "X11HostWindow.h"
 
+#include "X11Keys.h"
+
 #include <X11/Xutil.h>
 
 #include <cstdint>
@@ -61,20 +63,5 @@ Window HostWindow::child() const
 
 Capture HostWindow::grab (int width, int height) const
 {
-    XSync (display, False);
-    Capture capture;
-    auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return capture;
-
-    capture.width = width;
-    capture.height = height;
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            capture.pixels.push_back ((std::uint32_t) XGetPixel (image, x, y) & 0xffffffu);
-
-    XDestroyImage (image);
-    return capture;
+    return grabWindow (display, window, width, height);
 }
