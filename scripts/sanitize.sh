@@ -12,6 +12,8 @@ source scripts/sanitizer-env.sh
 
 scripts/install-deps.sh
 configure_sanitized_build "$build"
-cmake --build "$build" --target ProcessorTests EditorTests ConcurrencyTests Vst3HostTests VeltranoHostTests RenderToolTests Lv2HostTests ModuleRealtimeTests LeadFinderTests Veltrano_Standalone
+# Everything the build defines, so that every test ctest lists has its program
+# (the fuzzers too, which scripts/fuzz.sh then runs from this build).
+cmake --build "$build"
 
 scripts/run-suite.sh "$build" --timeout 1200
