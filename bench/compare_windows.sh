@@ -41,8 +41,7 @@ scripts/build-windows.sh "$windows_build" "$deps" "${programs[@]}" >/dev/null
 
 # --- Wine, as scripts/test-windows.sh sets it up ---------------------------------
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+source scripts/lib/common.sh
 export WINEPREFIX=$windows_build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -21,8 +21,7 @@ extra_targets=("$@")
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 jobs=${VELTRANO_JOBS:-2}
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+source scripts/lib/common.sh
 
 # The mingw-w64 toolchain is in the project's one list of packages.
 scripts/install-deps.sh

@@ -60,8 +60,7 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+source "$(dirname "$0")/lib/common.sh"
 
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update
