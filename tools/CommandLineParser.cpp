@@ -269,6 +269,60 @@ SplitOption splitOption (const juce::String& argument)
     return { argument, {}, false };
 }
 
+// An argument that is not an option names an input file.
+juce::String readInput (ParseState& state, const juce::String& argument)
+{
+    state.options.inputPaths.add (argument);
+    return argument.isEmpty() ? "an input file name is empty" : juce::String();
+}
+
+// The option at arguments[i], and its value: from the same argument, or the
+// next one, which i then moves past.
+juce::String readOption (ParseState& state, const juce::StringArray& arguments, int& i)
+{
+    const auto [flag, value, hasValue] = splitOption (arguments[i]);
+    const auto* option = findOption (flag);
+
+    if (option == nullptr)
+        return "unknown option '" + flag + "' (see --help)";
+
+    if (option->reader == nullptr)
+    {
+        if (hasValue)
+            return "option " + flag + " takes no value";
+        state.options.*(option->flagged) = true;
+        return {};
+    }
+
+    if (! hasValue && i + 1 >= arguments.size())
+        return "option " + flag + " needs a value";
+    return option->reader (state, *option, flag, hasValue ? value : arguments[++i]);
+}
+
+// Every argument in turn, up to the first problem. After "--" every argument
+// is an input, even one that starts with '-'; "-" alone is an input too.
+juce::String readArguments (ParseState& state, const juce::StringArray& arguments)
+{
+    bool optionsEnded = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        juce::String problem;
+
+        if (argument == "--" && ! optionsEnded)
+            optionsEnded = true;
+        else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+            problem = readInput (state, argument);
+        else
+            problem = readOption (state, arguments, i);
+
+        if (problem.isNotEmpty())
+            return problem;
+    }
+    return {};
+}
+
 // Inputs and outputs that cannot go together, or an empty string.
 juce::String problemWithInputsAndOutputs (const RenderOptions& options)
 {
@@ -343,40 +397,7 @@ CommandLineParser::Result CommandLineParser::parse (const juce::StringArray& arg
 {
     Result result;
     ParseState state { result.options, parameters, {}, {} };
-    bool optionsEnded = false;
-
-    for (int i = 0; i < arguments.size() && result.error.isEmpty(); ++i)
-    {
-        const auto& argument = arguments[i];
-
-        if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
-        {
-            if (argument.isEmpty())
-                result.error = "an input file name is empty";
-            result.options.inputPaths.add (argument);
-            continue;
-        }
-
-        if (argument == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-
-        auto [flag, value, hasValue] = splitOption (argument);
-        const auto* option = findOption (flag);
-
-        if (option == nullptr)
-            result.error = "unknown option '" + flag + "' (see --help)";
-        else if (option->reader == nullptr && hasValue)
-            result.error = "option " + flag + " takes no value";
-        else if (option->reader == nullptr)
-            result.options.*(option->flagged) = true;
-        else if (! hasValue && i + 1 >= arguments.size())
-            result.error = "option " + flag + " needs a value";
-        else
-            result.error = option->reader (state, *option, flag, hasValue ? value : arguments[++i]);
-    }
+    result.error = readArguments (state, arguments);
 
     const auto& options = result.options;
     if (result.error.isEmpty() && ! (options.showHelp || options.showVersion || options.listPresets))
