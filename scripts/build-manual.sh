@@ -3,10 +3,15 @@
 #   OUT/manual.html
 #   OUT/manual-images/editor.png          the editor, from docs/
 #   OUT/manual-images/preset-NAME.png     each factory preset on the demo chord
-# The presets section is written here from the render tool's own preset list,
-# so the manual shows exactly the presets the tool (and the plug-in) has; the
-# rest of the text is docs/manual.md, whose marker line
-# "<!-- factory presets -->" the section replaces.
+# What the code knows is written here from the programs themselves, so the
+# manual cannot fall behind them; the rest of the text is docs/manual.md,
+# whose marker lines say where:
+#   "<!-- controls: ... -->"   before the controls table, which gets each
+#                              control's range and default from
+#                              veltrano-manual-tables (beside veltrano-render);
+#   "<!-- factory presets -->" the presets section, from the render tool's
+#                              own preset list, with a spectrogram of each;
+#   "<!-- render options -->"  the render tool's --help, as it prints it.
 #
 # Usage: scripts/build-manual.sh path/to/veltrano-render OUT
 # Needs pandoc (scripts/install-deps.sh).
@@ -14,9 +19,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 render=$(realpath "$1")
+tables=$(dirname "$render")/veltrano-manual-tables
 out=$(realpath -m "$2")
-marker='<!-- factory presets -->'
-grep -qx "$marker" docs/manual.md || { echo "docs/manual.md lacks the line $marker" >&2; exit 1; }
+controls_marker='<!-- controls: the build adds each control'"'"'s range and default -->'
+presets_marker='<!-- factory presets -->'
+options_marker='<!-- render options -->'
+for marker in "$controls_marker" "$presets_marker" "$options_marker"; do
+    grep -qxF "$marker" docs/manual.md || { echo "docs/manual.md lacks the line $marker" >&2; exit 1; }
+done
+[ -x "$tables" ] || { echo "no $tables: build the target veltrano-manual-tables" >&2; exit 1; }
 
 rm -rf "$out"
 mkdir -p "$out/manual-images"
@@ -71,10 +82,47 @@ while IFS=$'\t' read -r name shape rate depth dry_wet volume; do
     }' >> "$section"
 done < "$work/presets.tsv"
 
-# docs/manual.md with the section in place of its marker line.
-awk -v marker="$marker" -v section="$section" '
-    $0 == marker { while ((getline line < section) > 0) print line; next }
-    { print }' docs/manual.md > "$work/manual.md"
+# Name, range and default of each parameter, tab-separated.
+"$tables" > "$work/controls.tsv"
+[ -s "$work/controls.tsv" ] || { echo "$tables lists no parameters" >&2; exit 1; }
+
+{
+    echo '```'
+    "$render" --help
+    echo '```'
+} > "$work/options.md"
+
+# docs/manual.md with the sections in place of their marker lines, and the
+# controls table that follows its marker with two more columns after the
+# first: every row must name a parameter, and every parameter needs a row.
+awk -F '\t' -v controls="$controls_marker" -v presets="$presets_marker" -v presets_file="$section" \
+    -v options="$options_marker" -v options_file="$work/options.md" '
+    FILENAME != "docs/manual.md" { range[$1] = $2; default_[$1] = $3; next }
+    $0 == presets { while ((getline line < presets_file) > 0) print line; next }
+    $0 == options { while ((getline line < options_file) > 0) print line; next }
+    $0 == controls { row = 0; in_table = 1; next }
+    in_table && match($0, /^\|[^|]*\|/) {
+        first = substr($0, 1, RLENGTH); rest = substr($0, RLENGTH + 1)
+        if (row == 0)
+            added = " Range | Default |"
+        else if (row == 1)
+            added = "---|---|"
+        else {
+            name = first; gsub(/^\| \*\*|\*\* \|$/, "", name)
+            if (!(name in range)) { print "docs/manual.md: no parameter is called " name > "/dev/stderr"; failed = 1 }
+            added = " " range[name] " | " default_[name] " |"
+            shown[name] = 1
+        }
+        row++
+        print first added rest
+        next
+    }
+    { in_table = 0; print }
+    END {
+        for (name in range)
+            if (!(name in shown)) { print "docs/manual.md: the controls table lacks " name > "/dev/stderr"; failed = 1 }
+        exit failed
+    }' "$work/controls.tsv" docs/manual.md > "$work/manual.md"
 
 # Pictures sit in manual-images/ beside the page; the Markdown names them
 # without a folder, as docs/manual.md does for the editor's picture.

@@ -34,7 +34,7 @@ scripts/install-deps.sh packaging
 # --- builds -----------------------------------------------------------------
 
 # Only what goes into the packages (the tests are scripts/test.sh's business).
-scripts/build.sh Veltrano_VST3 Veltrano_LV2 Veltrano_Standalone veltrano-render VeltranoFactoryPresets VeltranoIcons
+scripts/build.sh Veltrano_VST3 Veltrano_LV2 Veltrano_Standalone veltrano-render veltrano-manual-tables VeltranoFactoryPresets VeltranoIcons
 scripts/build-windows.sh "$win_build" "$deps"
 
 version=$(cat "$linux_build/plugin/packaging/version")
