@@ -79,11 +79,7 @@ TEST (AudioInputTest, ReadsWavAiffAndFlacAtTheirSampleRate)
         ASSERT_EQ (loaded.audio.getNumChannels(), 2);
         ASSERT_EQ (loaded.audio.getNumSamples(), original.getNumSamples());
 
-        float worst = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < original.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (loaded.audio.getSample (ch, i) - original.getSample (ch, i)));
-        EXPECT_LE (worst, c.tolerance);
+        EXPECT_LE (largestDifference (loaded.audio, original), c.tolerance);
     }
 }
 
@@ -108,7 +104,7 @@ TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
 {
     ScratchDirectory scratch;
     juce::WavAudioFormat wav;
-    writeAudioFile (scratch.file ("three.wav"), wav, makeTestSignal (3, 100, 48000.0), 48000.0, 16);
+    writeTestSignal (scratch.file ("three.wav"), 3, 100, 48000.0, 16);
     writeAudioFile (scratch.file ("empty.wav"), wav, juce::AudioBuffer<float> (2, 0), 48000.0, 16);
     scratch.file ("text.wav").replaceWithText ("these are not the samples you are looking for");
     scratch.file ("folder.wav").createDirectory();
@@ -140,10 +136,8 @@ TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
 TEST (AudioInputTest, RefusesDamagedFilesWithAOneLineReason)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
-    writeAudioFile (scratch.file ("whole.wav"), wav, makeTestSignal (2, 4000, 48000.0), 48000.0, 16);
-    writeAudioFile (scratch.file ("whole.aiff"), aiff, makeTestSignal (2, 4000, 48000.0), 48000.0, 24);
+    writeTestSignal (scratch.file ("whole.wav"), 2, 4000, 48000.0, 16);
+    writeTestSignal (scratch.file ("whole.aiff"), 2, 4000, 48000.0, 24);
 
     juce::MemoryBlock wavBytes, aiffBytes;
     scratch.file ("whole.wav").loadFileAsData (wavBytes);
@@ -204,8 +198,7 @@ TEST (AudioInputTest, AFileThatEndsEarlyMidStreamSaysWhere)
 {
     ScratchDirectory scratch;
     const auto file = scratch.file ("growing.wav");
-    juce::WavAudioFormat wav;
-    writeAudioFile (file, wav, makeTestSignal (2, 200000, 48000.0), 48000.0, 16);
+    writeTestSignal (file, 2, 200000, 48000.0, 16);
 
     juce::String error;
     const auto input = AudioInput::open (file, error);
@@ -231,10 +224,9 @@ TEST (AudioInputTest, AFileThatEndsEarlyMidStreamSaysWhere)
 TEST (AudioInputTest, ACutFlacIsRefusedWhereverItEndsAndAWholeOneIsNot)
 {
     ScratchDirectory scratch;
-    juce::FlacAudioFormat flac;
     for (const int length : { 1, 4095, 4096, 4097, 50000 })
     {
-        writeAudioFile (scratch.file ("whole.flac"), flac, makeTestSignal (2, length, 44100.0), 44100.0, 24);
+        writeTestSignal (scratch.file ("whole.flac"), 2, length, 44100.0, 24);
         const auto loaded = load (scratch.file ("whole.flac"));
         EXPECT_TRUE (loaded.ok()) << length << ": " << loaded.error;
     }

@@ -66,11 +66,7 @@ TEST (RenderedFileWriterTest, EachFormatHoldsTheAudioToItsResolution)
 
         // Dither of one step peak plus rounding: never more than 1.5 steps off.
         ASSERT_EQ (read.audio.getNumSamples(), audio.getNumSamples());
-        const double step = std::ldexp (1.0, -(c.bits - 1));
-        double worst = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs ((double) read.audio.getSample (ch, i) - audio.getSample (ch, i)) / step);
+        const double worst = largestDifference (read.audio, audio) / integerStep (c.bits);
         EXPECT_LE (worst, 1.5);
         EXPECT_GT (worst, 0.5); // the dither is there
         EXPECT_EQ (scratch.names(), juce::StringArray ({ c.name }));

@@ -5,6 +5,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include <cstring>
@@ -76,6 +78,16 @@ inline void writeAudioFile (const juce::File& file, juce::AudioFormat& format, c
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
+// makeTestSignal, written in the format the file's extension names.
+inline void writeTestSignal (const juce::File& file, int channels, int length, double sampleRate, int bitsPerSample)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr) << file.getFileName();
+    writeAudioFile (file, *format, makeTestSignal (channels, length, sampleRate), sampleRate, bitsPerSample);
+}
+
 struct AudioFile
 {
     juce::AudioBuffer<float> audio;
@@ -116,6 +128,26 @@ inline ::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& actu
         }
 
     return ::testing::AssertionSuccess();
+}
+
+// The largest difference between two buffers, sample for sample; infinite
+// when their shapes differ, so that any bound on it fails.
+inline double largestDifference (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
+        return std::numeric_limits<double>::infinity();
+
+    double largest = 0.0;
+    for (int c = 0; c < actual.getNumChannels(); ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs ((double) actual.getSample (c, i) - expected.getSample (c, i)));
+    return largest;
+}
+
+// One step of a bits-deep integer sample, on the -1..1 scale of floats.
+inline double integerStep (int bits)
+{
+    return std::ldexp (1.0, -(bits - 1));
 }
 
 // What a host does, written out independently of the render tool: set each

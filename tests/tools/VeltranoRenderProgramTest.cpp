@@ -125,8 +125,7 @@ TEST (VeltranoRenderProgramTest, FilesRenderBitExactlyAsTheProcessorInAHost)
 TEST (VeltranoRenderProgramTest, BadInputGetsOneLineAndAFailingExitCode)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    writeAudioFile (scratch.file ("surround.wav"), wav, makeTestSignal (6, 100, 48000.0), 48000.0, 16);
+    writeTestSignal (scratch.file ("surround.wav"), 6, 100, 48000.0, 16);
     scratch.file ("notes.wav").replaceWithText ("not audio");
     const auto out = path (scratch.file ("out.wav"));
 
@@ -178,8 +177,7 @@ TEST (VeltranoRenderProgramTest, NeverWritesOverItsInput)
 {
     ScratchDirectory scratch;
     const auto input = scratch.file ("in.wav");
-    juce::WavAudioFormat wav;
-    writeAudioFile (input, wav, makeTestSignal (2, 1000, 48000.0), 48000.0, 16);
+    writeTestSignal (input, 2, 1000, 48000.0, 16);
     juce::MemoryBlock before;
     input.loadFileAsData (before);
     ASSERT_EQ (symlink (path (input).toRawUTF8(), path (scratch.file ("alias.wav")).toRawUTF8()), 0);
@@ -259,8 +257,7 @@ juce::StringArray sanitizerOptionsReadableIn (const ScratchDirectory& place)
 TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, 2000, 48000.0), 48000.0, 16);
+    writeTestSignal (scratch.file ("in.wav"), 2, 2000, 48000.0, 16);
     juce::MemoryBlock whole;
     scratch.file ("in.wav").loadFileAsData (whole);
     scratch.file ("cut.wav").replaceWithData (whole.getData(), whole.getSize() - 100);
@@ -319,8 +316,7 @@ TEST (VeltranoRenderProgramTest, UnwritableOutputsAndCutInputsFailCleanly)
 TEST (VeltranoRenderProgramTest, WritesNextToTheInputWhenNoOutputIsNamed)
 {
     ScratchDirectory scratch;
-    juce::AiffAudioFormat aiff;
-    writeAudioFile (scratch.file ("take 1.aiff"), aiff, makeTestSignal (2, 1000, 44100.0), 44100.0, 24);
+    writeTestSignal (scratch.file ("take 1.aiff"), 2, 1000, 44100.0, 24);
 
     const auto run = runProgram ({ path (scratch.file ("take 1.aiff")) });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -353,8 +349,7 @@ TEST (VeltranoRenderProgramTest, StreamedFilesEqualTheWholeFileRenderBitForBit)
     {
         SCOPED_TRACE (length);
         ScratchDirectory scratch;
-        juce::WavAudioFormat wav;
-        writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, length, sampleRate), sampleRate, 24);
+        writeTestSignal (scratch.file ("in.wav"), 2, length, sampleRate, 24);
 
         const auto run = runProgram ({ path (scratch.file ("in.wav")), "-o", path (scratch.file ("out.wav")), "--rate", "5", "--depth", "50" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -375,9 +370,8 @@ struct OutputCase
 TEST (VeltranoRenderProgramTest, WritesWavFlacAndAiffAtTheChosenResolution)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
     const double sampleRate = 44100.0;
-    writeAudioFile (scratch.file ("take.wav"), wav, makeTestSignal (2, 30000, sampleRate), sampleRate, 24);
+    writeTestSignal (scratch.file ("take.wav"), 2, 30000, sampleRate, 24);
     const auto expected = renderLikeAHost (readAudioFile (scratch.file ("take.wav")).audio, sampleRate, {});
 
     const OutputCase cases[] = {
@@ -399,22 +393,15 @@ TEST (VeltranoRenderProgramTest, WritesWavFlacAndAiffAtTheChosenResolution)
         const auto written = readAudioFile (scratch.file (c.expectedName));
         EXPECT_EQ (written.bitsPerSample, c.bits);
         ASSERT_EQ (written.audio.getNumSamples(), expected.getNumSamples());
-        const double step = std::ldexp (1.0, -(c.bits - 1));
-        double worst = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs ((double) written.audio.getSample (ch, i) - expected.getSample (ch, i)) / step);
-        EXPECT_LE (worst, 1.5);
+        EXPECT_LE (largestDifference (written.audio, expected) / integerStep (c.bits), 1.5);
     }
 }
 
 TEST (VeltranoRenderProgramTest, ABatchReportsEachFileAndSkipsTheOneThatFails)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    juce::FlacAudioFormat flac;
-    writeAudioFile (scratch.file ("a.wav"), wav, makeTestSignal (2, 5000, 48000.0), 48000.0, 16);
-    writeAudioFile (scratch.file ("c.flac"), flac, makeTestSignal (1, 7000, 44100.0), 44100.0, 24);
+    writeTestSignal (scratch.file ("a.wav"), 2, 5000, 48000.0, 16);
+    writeTestSignal (scratch.file ("c.flac"), 1, 7000, 44100.0, 24);
     scratch.file ("b.wav").replaceWithText ("not audio");
     scratch.file ("out").createDirectory();
 
@@ -451,11 +438,10 @@ TEST (VeltranoRenderProgramTest, ABatchReportsEachFileAndSkipsTheOneThatFails)
 TEST (VeltranoRenderProgramTest, ABatchNeverWritesOneOutputTwice)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
     for (const auto* folder : { "day1", "day2", "out" })
         scratch.file (folder).createDirectory();
-    writeAudioFile (scratch.file ("day1/take.wav"), wav, makeTestSignal (2, 3000, 48000.0), 48000.0, 16);
-    writeAudioFile (scratch.file ("day2/take.wav"), wav, makeTestSignal (2, 4000, 48000.0), 48000.0, 16);
+    writeTestSignal (scratch.file ("day1/take.wav"), 2, 3000, 48000.0, 16);
+    writeTestSignal (scratch.file ("day2/take.wav"), 2, 4000, 48000.0, 16);
 
     const auto run = runProgram ({ path (scratch.file ("day1/take.wav")), path (scratch.file ("day2/take.wav")),
                                    "-O", path (scratch.file ("out")) });
@@ -526,8 +512,7 @@ TEST (VeltranoRenderProgramTest, TailAddsTheDelayedEndOfTheSignal)
     };
 
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    writeAudioFile (scratch.file ("in.wav"), wav, makeTestSignal (2, inputLength, sampleRate), sampleRate, 32);
+    writeTestSignal (scratch.file ("in.wav"), 2, inputLength, sampleRate, 32);
     const auto input = readAudioFile (scratch.file ("in.wav")).audio;
 
     for (const auto& c : cases)
@@ -560,9 +545,8 @@ TEST (VeltranoRenderProgramTest, TailAddsTheDelayedEndOfTheSignal)
 TEST (VeltranoRenderProgramTest, ABatchFromAPresetGetsEachFilesTail)
 {
     ScratchDirectory scratch;
-    juce::WavAudioFormat wav;
-    writeAudioFile (scratch.file ("a.wav"), wav, makeTestSignal (2, 2000, 8000.0), 8000.0, 32);
-    writeAudioFile (scratch.file ("b.wav"), wav, makeTestSignal (1, 1500, 16000.0), 16000.0, 32);
+    writeTestSignal (scratch.file ("a.wav"), 2, 2000, 8000.0, 32);
+    writeTestSignal (scratch.file ("b.wav"), 1, 1500, 16000.0, 32);
     scratch.file ("out").createDirectory();
 
     const auto run = runProgram ({ path (scratch.file ("a.wav")), path (scratch.file ("b.wav")), "-O", path (scratch.file ("out")),
