@@ -44,6 +44,21 @@ Loaded load (const juce::File& file, int piece = 1000)
     return result;
 }
 
+// A file the tool must refuse, and what its one-line reason must say.
+struct Refusal
+{
+    const char* name;
+    const char* expectedText;
+};
+
+void expectRefused (const juce::File& file, const char* expectedText)
+{
+    const auto loaded = load (file);
+    EXPECT_FALSE (loaded.ok()) << file.getFileName();
+    EXPECT_TRUE (loaded.error.contains (expectedText)) << file.getFileName() << ": " << loaded.error;
+    EXPECT_FALSE (loaded.error.containsChar ('\n'));
+}
+
 struct FormatCase
 {
     const char* fileName;
@@ -109,11 +124,7 @@ TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
     scratch.file ("text.wav").replaceWithText ("these are not the samples you are looking for");
     scratch.file ("folder.wav").createDirectory();
 
-    const struct
-    {
-        const char* name;
-        const char* expectedText;
-    } cases[] = {
+    const Refusal cases[] = {
         { "three.wav", "has 3 channels; only mono and stereo" },
         { "text.wav", "not in a supported audio format" },
         { "missing.wav", "no such file" },
@@ -122,12 +133,7 @@ TEST (AudioInputTest, RefusesWhatItCannotRenderWithAOneLineReason)
     };
 
     for (const auto& c : cases)
-    {
-        const auto loaded = load (scratch.file (c.name));
-        EXPECT_FALSE (loaded.ok()) << c.name;
-        EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
-        EXPECT_FALSE (loaded.error.containsChar ('\n'));
-    }
+        expectRefused (scratch.file (c.name), c.expectedText);
 }
 
 // Files damaged on the way: cut short, with a forged length, emptied, or with
@@ -168,11 +174,7 @@ TEST (AudioInputTest, RefusesDamagedFilesWithAOneLineReason)
         static_cast<uint8_t*> (garbled.getData())[i] = (uint8_t) noise.nextInt (256);
     writeBytes ("garbled-header.wav", garbled.getData(), garbled.getSize());
 
-    const struct
-    {
-        const char* name;
-        const char* expectedText;
-    } cases[] = {
+    const Refusal cases[] = {
         { "zero.wav", "is empty" },
         { "cut-in-data.wav", "is truncated: its audio data ends at sample 3998 (0:00.083) of the 4000" },
         { "cut-in-half.aiff", "is truncated" },
@@ -182,12 +184,7 @@ TEST (AudioInputTest, RefusesDamagedFilesWithAOneLineReason)
     };
 
     for (const auto& c : cases)
-    {
-        const auto loaded = load (scratch.file (c.name));
-        EXPECT_FALSE (loaded.ok()) << c.name;
-        EXPECT_TRUE (loaded.error.contains (c.expectedText)) << c.name << ": " << loaded.error;
-        EXPECT_FALSE (loaded.error.containsChar ('\n'));
-    }
+        expectRefused (scratch.file (c.name), c.expectedText);
 
     EXPECT_TRUE (load (scratch.file ("whole.wav")).ok());
     EXPECT_TRUE (load (scratch.file ("whole.aiff")).ok());
