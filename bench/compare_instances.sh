@@ -11,7 +11,7 @@
 #
 #   bench/compare_instances.sh [path/to/Veltrano.lv2] [instances] [path/to/VeltranoInstanceBench]
 #
-# Defaults: build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2, 16,
+# Defaults: the release build's LV2 (build/artefacts.sh names it), 16,
 # build/bench/VeltranoInstanceBench.
 set -euo pipefail
 

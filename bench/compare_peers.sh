@@ -12,8 +12,8 @@
 #
 #   bench/compare_peers.sh [path/to/Veltrano.lv2] [repetitions] [path/to/VeltranoBench]
 #
-# The LV2 bundle defaults to build/plugin/Veltrano_artefacts/Release/LV2/Veltrano.lv2
-# (cmake --build build --target Veltrano_LV2), the benchmark program to
+# The LV2 bundle defaults to the release build's (build/artefacts.sh names it;
+# cmake --build build --target Veltrano_LV2), the benchmark program to
 # build/bench/VeltranoBench. The benchmark's processBlock figure at 5 Hz,
 # depth 100 % is printed as an extra row, measured in the same session, and
 # stands in for the LV2 row in the ratios when the host cannot load the bundle.

@@ -39,7 +39,7 @@ fi
 cmake --build "$linux_build" -j"$jobs" --target "${programs[@]}"
 scripts/build-windows.sh "$windows_build" "$deps" "${programs[@]}" >/dev/null
 
-# --- Wine, as scripts/test-windows.sh sets it up ---------------------------------
+# --- Wine, as the Windows build's tests set it up (tests/windows) -------------
 
 source scripts/lib/common.sh
 export WINEPREFIX=$windows_build/wine-prefix

@@ -8,11 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/build.sh Veltrano_VST3 Veltrano_LV2 Veltrano_Standalone veltrano-render
 build=build
 
-artefacts="$build/plugin/Veltrano_artefacts/Release"
+source "$build/artefacts.sh"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Veltrano.vst3" "$HOME/.lv2/Veltrano.lv2"
-cp -R "$artefacts/VST3/Veltrano.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/Veltrano.lv2" "$HOME/.lv2/"
+cp -R "$vst3_bundle" "$HOME/.vst3/"
+cp -R "$lv2_bundle" "$HOME/.lv2/"
 
 mkdir -p out
 "$build/tools/veltrano-render" --demo --force -o out/veltrano-demo.wav --spectrogram out/veltrano-demo.png
@@ -20,7 +20,7 @@ mkdir -p out
 echo
 echo "VST3 bundle:      $HOME/.vst3/Veltrano.vst3"
 echo "LV2 bundle:       $HOME/.lv2/Veltrano.lv2"
-echo "Standalone app:   $artefacts/Standalone/Veltrano"
+echo "Standalone app:   $standalone_program"
 echo "Render tool:      $build/tools/veltrano-render"
 echo "Demo render:      $PWD/out/veltrano-demo.wav"
 echo "Its spectrogram:  $PWD/out/veltrano-demo.png"

@@ -5,6 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
-build=build
-
-scripts/run-suite.sh "$build" --timeout 600
+scripts/run-suite.sh --preset release

@@ -36,3 +36,11 @@ set(ENV{PKG_CONFIG_LIBDIR} "${win_pkgconfig}")
 # which a cross build does not search. Its juceaide is a host program and stays
 # one: JUCE imports it rather than building it.
 set(JUCE_DIR /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 CACHE PATH "JUCE package configuration")
+
+# The cross-built programs run under Wine, so ctest in this build runs the
+# Windows suites. Debian puts wine64 outside PATH unless the wine package (not
+# only wine64) is installed.
+find_program(VELTRANO_WINE wine64 HINTS /usr/lib/wine)
+if(VELTRANO_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VELTRANO_WINE})
+endif()

@@ -23,7 +23,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "${1:-$here/../../../build}" && pwd)"
-artefacts="$build/plugin/Veltrano_artefacts/Release"
+source "$build/artefacts.sh"
 render="$build/tools/veltrano-render"
 find_lead="$build/tests/host/alignment/veltrano-find-lead"
 seconds=4
@@ -46,7 +46,7 @@ print(repr(f32(math.pow(f32(f32(f32(5.0) - start) / f32(end - start)), skew))))'
 settings_lv2="Rate=5,Depth=50"
 settings_vst3="Rate=$rate_normalised,Depth=0.5"
 
-for need in "$artefacts/VST3/Veltrano.vst3" "$artefacts/LV2/Veltrano.lv2" "$render" "$find_lead"; do
+for need in "$vst3_bundle" "$lv2_bundle" "$render" "$find_lead"; do
     [ -e "$need" ] || { echo "missing $need: build the Veltrano_VST3, Veltrano_LV2, veltrano-render and veltrano-find-lead targets" >&2; exit 1; }
 done
 
@@ -63,7 +63,7 @@ fi
 # bundles on LV2_PATH, next to lv2-dev's LV2 bundles.
 export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7"
-cp -a "$artefacts/VST3/Veltrano.vst3" "$HOME/.vst3/"
+cp -a "$vst3_bundle" "$HOME/.vst3/"
 cat >"$HOME/.config/ardour7/config" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -74,7 +74,7 @@ cat >"$HOME/.config/ardour7/config" <<'XML'
 XML
 # Index the module now as Ardour's scanner would when it first meets it.
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Veltrano.vst3"
-export LV2_PATH="$artefacts/LV2:/usr/lib/lv2"
+export LV2_PATH="$(dirname "$lv2_bundle"):/usr/lib/lv2"
 
 # Every run of Ardour's tools goes through supervised: under gdb, with a
 # watchdog that stops a run still going after 180 s. A run that crashes or

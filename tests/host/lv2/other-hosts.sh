@@ -12,11 +12,11 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "${1:-$here/../../../build}" && pwd)"
-bundle_dir="$build/plugin/Veltrano_artefacts/Release/LV2"
+source "$build/artefacts.sh"
 render="$build/tools/veltrano-render"
 uri="urn:tarvo:veltrano"
 
-for need in "$bundle_dir/Veltrano.lv2" "$render"; do
+for need in "$lv2_bundle" "$render"; do
     [ -e "$need" ] || { echo "missing $need: build the Veltrano_LV2 and veltrano-render targets" >&2; exit 1; }
 done
 
@@ -24,7 +24,7 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export LV2_PATH="$bundle_dir"
+export LV2_PATH="$(dirname "$lv2_bundle")"
 
 input="$work/input.wav"
 ffmpeg -v error -f lavfi -i "aevalsrc=exprs=0.4*sin(2*PI*220*t)+0.2*sin(2*PI*331*t)|0.4*sin(2*PI*277*t)+0.1*sin(2*PI*1500*t):s=48000:d=3" \
