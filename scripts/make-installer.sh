@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows installer from a stage folder, the one way both the
-# release (scripts/package.sh) and the installer tests (scripts/test-package.sh,
-# which builds an older release from a copy of the stage) make it.
+# release (scripts/package.sh) and the installer's test
+# (tests/packaging/windows-installer.sh, which builds an older release from a
+# copy of the stage) make it.
 #
 # STAGE holds what the layout's win lines name (plugin/packaging/layout.txt).
 # The installer's and the uninstaller's file lists are written here from the

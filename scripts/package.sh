@@ -52,8 +52,8 @@ scripts/build-manual.sh "$render_tool" "$manual"
 rm -rf "$dist"
 mkdir -p "$dist"
 
-# Copies SOURCE... to DEST as the layout's line says: into a folder that ends
-# in /, compressed for a name that ends in .gz, a folder as a whole.
+# place DEST SOURCE...: copies as a layout line says, into a DEST folder that
+# ends in /, compressed for a DEST that ends in .gz, a folder as a whole.
 place() {
     local dest=$1 src
     shift

@@ -104,7 +104,8 @@ FunctionEnd
 Section "Install"
   Call RemovePrevious
 
-  ; The plug-in goes in the standard VST3 folder, where every host looks.
+  ; Every file where the layout puts it: the plug-in in the standard VST3
+  ; folder, where every host looks, the rest in INSTDIR and the presets folder.
   !include "${LISTS}\install-files.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
