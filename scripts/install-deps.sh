@@ -42,8 +42,8 @@ packages=(
 
 for group in "$@"; do
     case "$group" in
-        packaging) packages+=(dpkg-dev lintian help2man nsis zip) ;;
-        package-tests) packages+=(lilv-utils man-db nsis) ;;
+        packaging) packages+=(lintian help2man nsis zip) ;;
+        package-tests) packages+=(lilv-utils man-db nsis unzip) ;;
         real-hosts) packages+=(ardour ffmpeg lilv-utils lv2file python3 gdb) ;;
         peers) packages+=(ffmpeg tap-plugins time) ;;
         *) echo "install-deps.sh: no package group '$group' (packaging, package-tests, real-hosts, peers)" >&2; exit 2 ;;

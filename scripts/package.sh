@@ -13,8 +13,9 @@
 # Standalone, the installer and its uninstaller are signed (Authenticode,
 # SHA-256, scripts/sign-windows.sh), in the installer and in the zip alike;
 # without them everything is built unsigned.
-# VERSION is the project's (CMakeLists.txt). Installs the Debian packages it
-# needs when they are missing.
+# Where each file goes is plugin/packaging/layout.txt. VERSION is the
+# project's (CMakeLists.txt). Installs the Debian packages it needs when they
+# are missing.
 #
 # Usage: scripts/package.sh [windows-build-dir] [deps-cache-dir]
 #        (defaults: build-win, build-win-deps; the Linux build is build/, as
@@ -28,6 +29,7 @@ win_build=$(realpath -m "${1:-build-win}")
 deps=$(realpath -m "${2:-build-win-deps}")
 dist=$root/dist
 packaging=$root/plugin/packaging
+source scripts/lib/layout.sh
 
 scripts/install-deps.sh packaging
 
@@ -39,17 +41,35 @@ scripts/build-windows.sh "$win_build" "$deps"
 
 version=$(cat "$linux_build/plugin/packaging/version")
 [ -n "$version" ] || { echo "no version in the build folder" >&2; exit 1; }
-artefacts=$linux_build/plugin/Veltrano_artefacts/Release
-win_artefacts=$win_build/plugin/Veltrano_artefacts/Release
 presets=$linux_build/presets
 icons=$linux_build/plugin/packaging/icons
 manual=$linux_build/manual
+render_tool=$linux_build/tools/veltrano-render
 
 # The manual, its preset pictures drawn by the render tool just built.
-scripts/build-manual.sh "$linux_build/tools/veltrano-render" "$manual"
+scripts/build-manual.sh "$render_tool" "$manual"
 
 rm -rf "$dist"
 mkdir -p "$dist"
+
+# place DEST SOURCE...: copies as a layout line says, into a DEST folder that
+# ends in /, compressed for a DEST that ends in .gz, a folder as a whole.
+place() {
+    local dest=$1 src
+    shift
+    if [[ $dest == */ ]]; then
+        mkdir -p "$dest"
+        for src in "$@"; do cp "$src" "$dest"; done
+    else
+        [ $# -eq 1 ] || { echo "the layout puts $# files at $dest" >&2; exit 1; }
+        mkdir -p "$(dirname "$dest")"
+        if [[ $dest == *.gz ]]; then
+            gzip -9n -c "$1" > "$dest"
+        else
+            cp -R "$1" "$dest"
+        fi
+    fi
+}
 
 # --- the Debian package -------------------------------------------------------
 # A throwaway source folder in the layout dpkg's tools expect: debian/control
@@ -71,37 +91,43 @@ veltrano ($version-1) unstable; urgency=medium
  -- $maintainer  $release_date
 CHANGELOG
 
-install -d "$pkg/usr/bin" "$pkg/usr/lib/vst3" "$pkg/usr/lib/lv2" \
-    "$pkg/usr/share/vst3/presets/Tarvo/Veltrano" "$pkg/usr/share/man/man1" "$pkg/usr/share/doc/veltrano"
-install -m 755 "$artefacts/Standalone/Veltrano" "$pkg/usr/bin/veltrano"
-install -m 755 "$linux_build/tools/veltrano-render" "$pkg/usr/bin/veltrano-render"
-cp -R "$artefacts/VST3/Veltrano.vst3" "$pkg/usr/lib/vst3/"
-cp -R "$artefacts/LV2/Veltrano.lv2" "$pkg/usr/lib/lv2/"
-# The factory presets join the presets the framework declares in the manifest.
-install -m 644 "$presets/lv2/factory-presets.ttl" "$pkg/usr/lib/lv2/Veltrano.lv2/"
-cat "$presets/lv2/manifest.ttl" >> "$pkg/usr/lib/lv2/Veltrano.lv2/manifest.ttl"
-install -m 644 "$presets"/vst3/*.vstpreset "$pkg/usr/share/vst3/presets/Tarvo/Veltrano/"
-
-install -D -m 644 "$packaging/debian/veltrano.desktop" "$pkg/usr/share/applications/veltrano.desktop"
-for icon in "$icons"/veltrano-*.png; do
-    size=$(basename "$icon" .png | sed 's/^veltrano-//')
-    install -D -m 644 "$icon" "$pkg/usr/share/icons/hicolor/${size}x${size}/apps/veltrano.png"
-done
-
 # The render tool's manual is its own --help, so the two cannot drift apart.
 help2man --no-info --version-string="$version" \
     --name="render audio files through the Veltrano vibrato" \
-    --output="$pkg/usr/share/man/man1/veltrano-render.1" "$linux_build/tools/veltrano-render"
-install -m 644 "$packaging/debian/veltrano.1" "$pkg/usr/share/man/man1/veltrano.1"
+    --output="$work/veltrano-render.1" "$render_tool"
 
-install -m 644 "$packaging/debian/copyright" "$pkg/usr/share/doc/veltrano/copyright"
-install -m 644 THIRD-PARTY-NOTICES "$pkg/usr/share/doc/veltrano/THIRD-PARTY-NOTICES"
-install -m 644 "$work/debian/changelog" "$pkg/usr/share/doc/veltrano/changelog.Debian"
-install -m 644 "$manual/manual.html" "$pkg/usr/share/doc/veltrano/manual.html"
-install -d "$pkg/usr/share/doc/veltrano/manual-images"
-install -m 644 "$manual"/manual-images/*.png "$pkg/usr/share/doc/veltrano/manual-images/"
-gzip -9n "$pkg/usr/share/man/man1/"*.1 "$pkg/usr/share/doc/veltrano/changelog.Debian" \
-    "$pkg/usr/share/doc/veltrano/THIRD-PARTY-NOTICES"
+(
+    source "$linux_build/artefacts.sh"
+    while read -r what path; do
+        case $what in
+            standalone) place "$pkg/$path" "$standalone_program" ;;
+            render-tool) place "$pkg/$path" "$render_tool" ;;
+            vst3-bundle) place "$pkg/$path" "$vst3_bundle" ;;
+            lv2-bundle) place "$pkg/$path" "$lv2_bundle" ;;
+            # The factory presets join the presets the framework declares in the manifest.
+            lv2-presets)
+                place "$pkg/$path" "$presets/lv2/factory-presets.ttl"
+                cat "$presets/lv2/manifest.ttl" >> "$(dirname "$pkg/$path")/manifest.ttl"
+                ;;
+            vst3-presets) place "$pkg/$path" "$presets"/vst3/*.vstpreset ;;
+            desktop-entry) place "$pkg/$path" "$packaging/debian/veltrano.desktop" ;;
+            icons)
+                for icon in "$icons"/veltrano-*.png; do
+                    size=$(basename "$icon" .png | sed 's/^veltrano-//')
+                    place "$pkg/${path//\{size\}/$size}" "$icon"
+                done
+                ;;
+            render-manpage) place "$pkg/$path" "$work/veltrano-render.1" ;;
+            manpage) place "$pkg/$path" "$packaging/debian/veltrano.1" ;;
+            copyright) place "$pkg/$path" "$packaging/debian/copyright" ;;
+            notices) place "$pkg/$path" THIRD-PARTY-NOTICES ;;
+            changelog) place "$pkg/$path" "$work/debian/changelog" ;;
+            manual) place "$pkg/$path" "$manual/manual.html" ;;
+            manual-images) place "$pkg/$path" "$manual"/manual-images/*.png ;;
+            *) echo "the layout names a Debian file this script does not know: $what" >&2; exit 1 ;;
+        esac
+    done < <(layout_entries deb)
+)
 
 # What dh_strip and dh_fixperms would do: no symbols or build notes in the
 # shipped objects, and the permissions Debian expects.
@@ -132,26 +158,42 @@ lintian --fail-on error --info "$deb" | tee "$work/lintian.txt"
 # --- the Windows installer and zip -------------------------------------------
 
 stage=$win_build/package/stage
+texts=$win_build/package/texts
 rm -rf "$win_build/package"
-mkdir -p "$stage/presets"
-cp -R "$win_artefacts/VST3/Veltrano.vst3" "$stage/"
-cp "$win_artefacts/Standalone/Veltrano.exe" "$stage/"
-# The cross-built Standalone keeps its debugging sections; users need none.
-x86_64-w64-mingw32-strip --strip-debug "$stage/Veltrano.exe"
-sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
-sed 's/$/\r/' THIRD-PARTY-NOTICES > "$stage/THIRD-PARTY-NOTICES.txt"
-cp -R "$manual/manual.html" "$manual/manual-images" "$stage/"
-cp "$presets"/vst3/*.vstpreset "$stage/presets/"
+mkdir -p "$stage" "$texts"
+# Windows' own line ends for the texts its users open.
+sed 's/$/\r/' LICENSE > "$texts/LICENSE.txt"
+sed 's/$/\r/' THIRD-PARTY-NOTICES > "$texts/THIRD-PARTY-NOTICES.txt"
+(
+    source "$win_build/artefacts.sh"
+    while read -r what staged _; do
+        case $what in
+            vst3-bundle) place "$stage/$staged" "$vst3_bundle" ;;
+            standalone)
+                place "$stage/$staged" "$standalone_program"
+                # The cross-built Standalone keeps its debugging sections; users need none.
+                x86_64-w64-mingw32-strip --strip-debug "$stage/$staged"
+                ;;
+            license) place "$stage/$staged" "$texts/LICENSE.txt" ;;
+            notices) place "$stage/$staged" "$texts/THIRD-PARTY-NOTICES.txt" ;;
+            manual) place "$stage/$staged" "$manual/manual.html" ;;
+            manual-images) place "$stage/$staged" "$manual/manual-images" ;;
+            vst3-presets) place "$stage/$staged" "$presets"/vst3/*.vstpreset ;;
+            *) echo "the layout names a Windows file this script does not know: $what" >&2; exit 1 ;;
+        esac
+    done < <(layout_entries win)
+)
 
 # With a certificate (scripts/sign-windows.sh) this signs the stage's module
 # and Standalone, so the zip below carries the signed files too.
 scripts/make-installer.sh "$stage" "$version" "$dist/Veltrano-$version-win64-setup.exe"
 
+# The zip holds the stage as it is, its presets in a folder of their own name.
 zip_root=$win_build/package/zip
-mkdir -p "$zip_root/Presets"
-cp -R "$stage/Veltrano.vst3" "$stage/Veltrano.exe" "$stage/LICENSE.txt" "$stage/THIRD-PARTY-NOTICES.txt" \
-    "$stage/manual.html" "$stage/manual-images" "$zip_root/"
-cp "$stage"/presets/*.vstpreset "$zip_root/Presets/"
+mkdir -p "$zip_root"
+cp -R "$stage/." "$zip_root/"
+read -r presets_staged _ < <(layout_of win vst3-presets)
+mv "$zip_root/${presets_staged%/}" "$zip_root/Presets"
 (cd "$zip_root" && zip -X -q -r "$dist/Veltrano-$version-win64.zip" .)
 
 # --- checksums -----------------------------------------------------------------

@@ -2,13 +2,13 @@
 ; makensis (3.08 or later):
 ;   makensis -DVERSION=x.y.z -DSTAGE=<folder> -DLISTS=<folder> -DOUTFILE=<setup.exe>
 ;            [-DSIGN=<command>] Veltrano.nsi
-; STAGE holds Veltrano.vst3\ (the bundle), Veltrano.exe, LICENSE.txt,
-; THIRD-PARTY-NOTICES.txt, the manual (manual.html and manual-images\*.png)
-; and presets\*.vstpreset. LISTS holds presets-install.nsh and
-; presets-uninstall.nsh naming the preset files, so that the uninstaller
+; STAGE holds the files plugin/packaging/layout.txt names. LISTS holds what
+; make-installer.sh wrote from that layout: install-files.nsh and
+; uninstall-files.nsh, each file's way in and out, so that the uninstaller
 ; removes exactly what was installed and never a preset the user saved next to
-; them. SIGN, when given, is run on the uninstaller and on the installer as
-; they are written (`SIGN file`), and must succeed.
+; them, and bundle.nsh, which defines BUNDLE_DIR, the installed VST3 bundle.
+; SIGN, when given, is run on the uninstaller and on the installer as they are
+; written (`SIGN file`), and must succeed.
 ;
 ; An installed version, older or the same, is uninstalled silently by its own
 ; uninstaller before the files go in: one entry in Add/Remove Programs, and
@@ -31,9 +31,9 @@ ManifestDPIAware true
 !define PRODUCT "Veltrano"
 !define PUBLISHER "Tarvo"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-!define BUNDLE_DIR "$COMMONFILES64\VST3\${PRODUCT}.vst3"
 !define PRESETS_PARENT "$APPDATA\VST3 Presets"
 !define PRESETS_DIR "${PRESETS_PARENT}\${PUBLISHER}\${PRODUCT}"
+!include "${LISTS}\bundle.nsh"
 
 !ifdef SIGN
   !uninstfinalize '"${SIGN}" "%1"' = 0
@@ -104,21 +104,10 @@ FunctionEnd
 Section "Install"
   Call RemovePrevious
 
-  ; The plug-in in the standard VST3 folder, where every host looks.
-  SetOutPath "$COMMONFILES64\VST3"
-  File /r "${STAGE}\${PRODUCT}.vst3"
-
-  SetOutPath "$INSTDIR"
-  File "${STAGE}\${PRODUCT}.exe"
-  File "${STAGE}\LICENSE.txt"
-  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
-  File "${STAGE}\manual.html"
+  ; Every file where the layout puts it: the plug-in in the standard VST3
+  ; folder, where every host looks, the rest in INSTDIR and the presets folder.
+  !include "${LISTS}\install-files.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  SetOutPath "$INSTDIR\manual-images"
-  File "${STAGE}\manual-images\*.png"
-
-  SetOutPath "${PRESETS_DIR}"
-  !include "${LISTS}\presets-install.nsh"
 
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
   CreateShortCut "$SMPROGRAMS\${PRODUCT} Manual.lnk" "$INSTDIR\manual.html"
@@ -139,12 +128,11 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
-  ; The bundle folder is ours alone; the folders around it are shared and go
-  ; only when nothing else is left in them.
-  RMDir /r "${BUNDLE_DIR}"
+  ; Our folders (the bundle, the manual's pictures) go whole, the presets one
+  ; by one; the folders around them are shared and go only when nothing else
+  ; is left in them.
+  !include "${LISTS}\uninstall-files.nsh"
   RMDir "$COMMONFILES64\VST3"
-
-  !include "${LISTS}\presets-uninstall.nsh"
   RMDir "${PRESETS_DIR}"
   RMDir "${PRESETS_PARENT}\${PUBLISHER}"
   RMDir "${PRESETS_PARENT}"
@@ -152,12 +140,6 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT} Manual.lnk"
 
-  Delete "$INSTDIR\${PRODUCT}.exe"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
-  Delete "$INSTDIR\manual.html"
-  ; Only the installer puts pictures in this folder.
-  RMDir /r "$INSTDIR\manual-images"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES64\${PUBLISHER}"
