@@ -6,7 +6,8 @@
 #                              copy, remove, reinstall, purge;
 #   Package.windows-installer  the zip, and the installer under Wine: upgrade,
 #                              signatures, the host suite, uninstall.
-# Both check what is installed against plugin/packaging/layout.txt. Installing
+# Both check what is installed against plugin/packaging/layout.txt; they are
+# the `package` test preset (ctest --preset package). Installing
 # the .deb needs root (sudo when not root), and the package must not be
 # installed already. Exits non-zero on any failure.
 #
@@ -28,5 +29,4 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 scripts/build-windows.sh "$win_build" "$deps" Vst3HostTests > "$log" 2>&1 || { cat "$log"; exit 1; }
 
-VELTRANO_PACKAGE_TESTS=1 VELTRANO_WIN_BUILD=$win_build \
-    ctest --test-dir "$linux_build" -L package --verbose
+VELTRANO_WIN_BUILD=$win_build ctest --preset package

@@ -7,13 +7,6 @@
 source scripts/lib/common.sh
 source scripts/lib/layout.sh
 
-# The package tests install and remove system packages and run for minutes:
-# they run only when asked for (scripts/test-package.sh asks).
-if [ -z "${VELTRANO_PACKAGE_TESTS:-}" ]; then
-    echo "the package tests run through scripts/test-package.sh (VELTRANO_PACKAGE_TESTS=1)"
-    exit 77
-fi
-
 linux_build=$(realpath "${1:?the Linux build folder}")
 version=$(cat "$linux_build/plugin/packaging/version")
 

@@ -12,7 +12,7 @@
 # Installing the .deb needs root (sudo when not root), and the package must
 # not be installed already. Exits non-zero on any failure.
 #
-# Usage: VELTRANO_PACKAGE_TESTS=1 tests/packaging/debian-package.sh BUILD
+# Usage: tests/packaging/debian-package.sh BUILD
 #        (BUILD: the Linux build the package was made from; ctest -L package
 #        runs this through scripts/test-package.sh)
 set -euo pipefail

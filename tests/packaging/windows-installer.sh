@@ -17,7 +17,7 @@
 # render tool lists, and every picture it shows shipped beside it.
 # Exits non-zero on any failure.
 #
-# Usage: VELTRANO_PACKAGE_TESTS=1 [VELTRANO_WIN_BUILD=build-win] tests/packaging/windows-installer.sh BUILD
+# Usage: [VELTRANO_WIN_BUILD=build-win] tests/packaging/windows-installer.sh BUILD
 #        (BUILD: the Linux build; VELTRANO_WIN_BUILD: the Windows build whose
 #        stage scripts/package.sh made and whose Vst3HostTests.exe is built;
 #        ctest -L package runs this through scripts/test-package.sh)
