@@ -25,6 +25,10 @@ public:
     static constexpr double fineTravelStep = 0.001; // arrows with Shift
     static constexpr double largeTravelStep = 0.1;  // Page Up, Page Down
 
+    // What the keys do, in the words of a control's help text, with the
+    // steps above as percentages of the travel.
+    static juce::String describeTravelKeys();
+
     MySlider();
 
     void setPalette (const ColourPalette& newPalette);
