@@ -2,7 +2,8 @@
 
 ColourPaletteB::ColourPaletteB()
 {
-    // Entries 15, 16, 21 and 22 keep their default values; 0 marks them here.
+    // Entries 15, 16, 21 and 22 keep their default values, and 40 is worked
+    // out below; 0 marks them here.
     // clang-format off
     const juce::uint32 values[numEntries] = {
         0xff2d2d2d, 0xff1e1e1e, 0xff141414, 0xff555555, 0xffd2d2d2, // 0..4
@@ -19,11 +20,8 @@ ColourPaletteB::ColourPaletteB()
     };
     // clang-format on
 
+    assign (values);
+
     auto& e = *this;
-
-    for (int i = 0; i < numEntries; ++i)
-        if (i != 15 && i != 16 && i != 21 && i != 22)
-            e[i] = juce::Colour (values[i]);
-
-    e[40] = e[39].withAlpha ((juce::uint8) 0x7f);
+    e[40] = e[39].withAlpha (halfAlpha);
 }
