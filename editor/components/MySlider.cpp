@@ -190,22 +190,6 @@ bool MySlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void MySlider::mouseDown (const juce::MouseEvent& event)
-{
-    focusCue.pointerPressed (*this);
-    juce::Slider::mouseDown (event);
-}
-
-void MySlider::focusGained (FocusChangeType cause)
-{
-    focusCue.focusGained (cause);
-}
-
-void MySlider::focusLost (FocusChangeType)
-{
-    focusCue.focusLost();
-}
-
 std::unique_ptr<juce::AccessibilityHandler> MySlider::createAccessibilityHandler()
 {
     return std::make_unique<MySliderAccessibilityHandler> (*this);
