@@ -18,11 +18,11 @@ ColourPalette::ColourPalette()
     };
     // clang-format on
 
-    assign (plain);
+    for (int i = 0; i < numEntries; ++i)
+        entries[(size_t) i] = juce::Colour (plain[i]);
 
-    // Some entries (0 in the table) are shades of others: the accent red (8)
-    // doubles as the dial's value arc, and 43..48 are see-through versions of
-    // the dial colours.
+    // Some entries are shades of others: the accent red (8) doubles as the
+    // dial's value arc, and 43..48 are see-through versions of the dial colours.
     auto& e = *this;
     e[32] = e[25];
     e[35] = e[27];
@@ -31,11 +31,4 @@ ColourPalette::ColourPalette()
 
     for (int i = 0; i < 6; ++i)
         e[43 + i] = e[37 + i].withAlpha (halfAlpha);
-}
-
-void ColourPalette::assign (const juce::uint32 (&argb)[numEntries])
-{
-    for (int i = 0; i < numEntries; ++i)
-        if (argb[i] != 0)
-            entries[(size_t) i] = juce::Colour (argb[i]);
 }

@@ -20,10 +20,6 @@ protected:
     // The see-through entries' alpha.
     static constexpr juce::uint8 halfAlpha = 0x7f;
 
-    // Takes each entry from the table, except where it holds 0: those keep
-    // what they have, the entries worked out from others or a base set's.
-    void assign (const juce::uint32 (&argb)[numEntries]);
-
 private:
     std::array<juce::Colour, numEntries> entries;
 };
