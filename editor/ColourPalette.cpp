@@ -1,10 +1,5 @@
 #include "editor/ColourPalette.h"
 
-namespace
-{
-constexpr juce::uint8 halfAlpha = 0x7f;
-}
-
 ColourPalette::ColourPalette()
 {
     // clang-format off

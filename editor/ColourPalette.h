@@ -16,6 +16,10 @@ public:
     juce::Colour& operator[] (int index) noexcept { return entries[(size_t) index]; }
     const juce::Colour& operator[] (int index) const noexcept { return entries[(size_t) index]; }
 
+protected:
+    // The see-through entries' alpha.
+    static constexpr juce::uint8 halfAlpha = 0x7f;
+
 private:
     std::array<juce::Colour, numEntries> entries;
 };

@@ -1,29 +1,26 @@
 #include "editor/ColourPaletteB.h"
 
+#include <utility>
+
 ColourPaletteB::ColourPaletteB()
 {
-    // Entries 15, 16, 21 and 22 keep their default values; 0 marks them here.
+    // Where this set departs from the default one: the orange accent in place
+    // of the red, opaque shades (43..48) in place of see-through ones, and
+    // some greys a step lighter or darker.
     // clang-format off
-    const juce::uint32 values[numEntries] = {
-        0xff2d2d2d, 0xff1e1e1e, 0xff141414, 0xff555555, 0xffd2d2d2, // 0..4
-        0xffc8c8c8, 0xffa0a0a0, 0xff73e600, 0xffe67300, 0xffe6e600, // 5..9
-        0xff505050, 0xff282828, 0xff373737, 0xffe67300, 0xff555555, // 10..14
-        0,          0,          0xff1e1e1e, 0xffdcdcdc, 0xff555555, // 15..19
-        0xff3c3c3c, 0,          0,          0xff2d2d2d, 0xff555555, // 20..24
-        0xff8c8c8c, 0xff323232, 0xff1e1e1e, 0xffafafaf, 0xff323232, // 25..29
-        0xff3c3c3c, 0xffafafaf, 0xff323232, 0xff3c3c3c, 0xff5a5a5a, // 30..34
-        0xffafafaf, 0xff6e6e6e, 0xffdcdcdc, 0xff555555, 0xffe67300, // 35..39
-        0,          0xffcdcdcd, 0xffafafaf, 0xff555555, 0xff3c3c3c, // 40..44
-        0xff555555, 0xff555555, 0xff555555, 0xff555555, 0xff2d2d2d, // 45..49
-        0xff2d2d2d, 0xffcdcdcd, 0xff555555                          // 50..52
+    const std::pair<int, juce::uint32> changes[] = {
+        { 6, 0xffa0a0a0 },  { 8, 0xffe67300 },  { 23, 0xff2d2d2d }, { 24, 0xff555555 }, { 25, 0xff8c8c8c },
+        { 28, 0xffafafaf }, { 32, 0xff323232 }, { 34, 0xff5a5a5a }, { 35, 0xffafafaf }, { 39, 0xffe67300 },
+        { 43, 0xff555555 }, { 44, 0xff3c3c3c }, { 45, 0xff555555 }, { 46, 0xff555555 }, { 47, 0xff555555 },
+        { 48, 0xff555555 }, { 49, 0xff2d2d2d }, { 50, 0xff2d2d2d }, { 51, 0xffcdcdcd }, { 52, 0xff555555 },
     };
     // clang-format on
 
     auto& e = *this;
 
-    for (int i = 0; i < numEntries; ++i)
-        if (i != 15 && i != 16 && i != 21 && i != 22)
-            e[i] = juce::Colour (values[i]);
+    for (const auto& [index, argb] : changes)
+        e[index] = juce::Colour (argb);
 
-    e[40] = e[39].withAlpha ((juce::uint8) 0x7f);
+    // The see-through accent follows the accent, as in the default set.
+    e[40] = e[39].withAlpha (halfAlpha);
 }

@@ -22,69 +22,94 @@ juce::StringArray getChoiceLabels (const juce::RangedAudioParameter& parameter)
 }
 } // namespace
 
+VeltranoAudioProcessorEditor::Control VeltranoAudioProcessorEditor::headerRow (MyHeaderTarvoB2& component,
+                                                                               juce::Rectangle<int> bounds,
+                                                                               const char* title,
+                                                                               const char* description)
+{
+    return { component, bounds, nullptr, nullptr, nullptr, nullptr, title, description, Help::nameAndVersion, 0.0f };
+}
+
+VeltranoAudioProcessorEditor::Control VeltranoAudioProcessorEditor::selectorRow (MyMultiButtonSlider& component,
+                                                                                 const char* parameterId,
+                                                                                 juce::Rectangle<int> bounds,
+                                                                                 const char* description)
+{
+    return { component, bounds, &component, &component, nullptr, parameterId, nullptr, description, Help::choices, 0.0f };
+}
+
+VeltranoAudioProcessorEditor::Control VeltranoAudioProcessorEditor::dialRow (MyDialTarvoB& component,
+                                                                             const char* parameterId,
+                                                                             float radius,
+                                                                             juce::Rectangle<int> bounds,
+                                                                             const char* description)
+{
+    return { component, bounds, &component, nullptr, &component, parameterId, nullptr, description, Help::travelSteps, radius };
+}
+
+VeltranoAudioProcessorEditor::Control VeltranoAudioProcessorEditor::decorationRow (juce::Component& component,
+                                                                                   juce::Rectangle<int> bounds)
+{
+    return { component, bounds, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Help::none, 0.0f };
+}
+
 VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& vts)
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
-      valueTreeState (vts)
+      valueTreeState (vts),
+      // clang-format off
+      controls { {
+          headerRow (header, { 0, 0, editorWidth, 25 }, "Name and version", "Shows the device name or the version"),
+          selectorRow (shapeSelector, ParameterIds::shape, { 21, 51, 40, 37 }, "Vibrato waveform"),
+          dialRow (rateDial, ParameterIds::rate, 18.0f, { 76, 37, 50, 66 }, "Vibrato speed"),
+          dialRow (depthDial, ParameterIds::depth, 18.0f, { 138, 37, 50, 66 }, "Pitch sweep depth"),
+          decorationRow (leftLine, { 197, 31, 1, 78 }),
+          dialRow (dryWetDial, ParameterIds::dryWet, 15.0f, { 207, 43, 50, 60 }, "Share of the vibrato in the output"),
+          decorationRow (rightLine, { 266, 31, 1, 78 }),
+          dialRow (volumeDial, ParameterIds::volume, 15.0f, { 276, 43, 50, 60 }, "Output level"),
+      } }
+// clang-format on
 {
     // Children exist already, so the layout is in place before anything shows.
     setSize (editorWidth, editorHeight);
 
-    addAndMakeVisible (header);
-    addAndMakeVisible (rateDial);
-    addAndMakeVisible (depthDial);
-    addAndMakeVisible (dryWetDial);
-    addAndMakeVisible (volumeDial);
-    addAndMakeVisible (shapeSelector);
-    addAndMakeVisible (leftLine);
-    addAndMakeVisible (rightLine);
-
-    shapeAttachment = std::make_unique<Attachment> (valueTreeState, ParameterIds::shape, shapeSelector);
-    rateAttachment = std::make_unique<Attachment> (valueTreeState, ParameterIds::rate, rateDial);
-    depthAttachment = std::make_unique<Attachment> (valueTreeState, ParameterIds::depth, depthDial);
-    dryWetAttachment = std::make_unique<Attachment> (valueTreeState, ParameterIds::dryWet, dryWetDial);
-    volumeAttachment = std::make_unique<Attachment> (valueTreeState, ParameterIds::volume, volumeDial);
+    for (const auto& control : controls)
+        addAndMakeVisible (control.component);
 
     mainFont = makeEmbeddedFont().withPointHeight (12.0f);
 
     header.setFont (mainFont.withPointHeight (15.0f));
     header.setDeviceName ("Vibrato");
 
-    for (auto* dial : { &rateDial, &depthDial, &dryWetDial, &volumeDial })
-        dial->setPalette (colours);
-
-    for (auto* dial : { &rateDial, &depthDial, &dryWetDial, &volumeDial })
-        dial->setFont (mainFont);
-
-    // Range and skew came with the attachments; name, number and unit come
-    // from the parameters too, so a dial reads as a host lists the parameter.
-    const std::pair<MyDialTarvoB*, const char*> dialParameters[] = {
-        { &rateDial, ParameterIds::rate },
-        { &depthDial, ParameterIds::depth },
-        { &dryWetDial, ParameterIds::dryWet },
-        { &volumeDial, ParameterIds::volume },
-    };
-
-    for (const auto& [dial, id] : dialParameters)
+    for (const auto& control : controls)
     {
-        const auto& parameter = dynamic_cast<const ValueTextParameter&> (*valueTreeState.getParameter (id));
-        dial->setName (parameter.getName (maxNameLength));
-        dial->setValueText ([&parameter] (float value) { return parameter.getTextForValue (value); });
+        if (auto* valueControl = control.valueControl)
+        {
+            attachments.push_back (std::make_unique<Attachment> (valueTreeState, control.parameterId, *valueControl));
+            valueControl->setPalette (colours);
+            valueControl->setFont (mainFont);
+        }
+
+        // Range and skew came with the attachment; name, number and unit come
+        // from the parameter too, so a dial reads as a host lists the
+        // parameter. A range either side of zero (Volume's) is bipolar: its
+        // arc grows from zero, at the top of the sweep.
+        if (auto* dial = control.dial)
+        {
+            const auto& parameter = dynamic_cast<const ValueTextParameter&> (parameterOf (control));
+            const auto& range = parameter.getNormalisableRange();
+            dial->setName (parameter.getName (maxNameLength));
+            dial->setValueText ([&parameter] (float value) { return parameter.getTextForValue (value); });
+            dial->setRadius (control.dialRadius);
+            dial->arcOrigin = range.start < 0.0f && range.end > 0.0f ? range.convertTo0to1 (0.0f) : 0.0f;
+        }
+
+        if (auto* selector = control.selector)
+            for (const auto& label : getChoiceLabels (parameterOf (control)))
+                selector->addLabel (label);
     }
 
-    // Volume is bipolar: its arc grows from 0 dB at the top of the sweep.
-    volumeDial.arcOrigin = 0.5f;
-
-    rateDial.setRadius (18.0f);
-    depthDial.setRadius (18.0f);
-    dryWetDial.setRadius (15.0f);
-    volumeDial.setRadius (15.0f);
-
-    shapeSelector.setPalette (colours);
-    shapeSelector.setFont (mainFont);
-    for (const auto& label : getChoiceLabels (*valueTreeState.getParameter (ParameterIds::shape)))
-        shapeSelector.addLabel (label);
     shapeSelector.setIcon (1, sineIcon);
     shapeSelector.setIcon (2, squareIcon);
 
@@ -96,6 +121,24 @@ VeltranoAudioProcessorEditor::VeltranoAudioProcessorEditor (VeltranoAudioProcess
     startTimer (repaintIntervalMs);
 }
 
+const juce::RangedAudioParameter& VeltranoAudioProcessorEditor::parameterOf (const Control& control) const
+{
+    return *valueTreeState.getParameter (control.parameterId);
+}
+
+juce::String VeltranoAudioProcessorEditor::helpText (const Control& control) const
+{
+    switch (control.help)
+    {
+        case Help::none: break;
+        case Help::nameAndVersion: return "Space or Return switches between name and version";
+        case Help::choices: return "Arrows choose " + getChoiceLabels (parameterOf (control)).joinIntoString (" or ");
+        case Help::travelSteps: return MySlider::describeTravelKeys();
+    }
+
+    return {};
+}
+
 void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
 {
     // Tab cycles through the panel's own controls, and a screen reader finds
@@ -104,64 +147,41 @@ void VeltranoAudioProcessorEditor::describeControlsForAssistiveTechnology()
     setTitle (JucePlugin_Name);
     setDescription ("Stereo vibrato");
 
-    // Reading order rather than the framework's top-then-left sorting, which
-    // would put the selector, lower than the dials, last.
-    int order = 0;
-    for (auto* control : getControlsInFocusOrder())
-        control->setExplicitFocusOrder (++order);
-
-    header.setTitle ("Name and version");
-    header.setDescription ("Shows the device name or the version");
-    header.setHelpText ("Space or Return switches between name and version");
-
-    const auto& shape = *valueTreeState.getParameter (ParameterIds::shape);
-    shapeSelector.setTitle (shape.getName (maxNameLength));
-    shapeSelector.setDescription ("Vibrato waveform");
-    shapeSelector.setHelpText ("Arrows choose " + getChoiceLabels (shape).joinIntoString (" or "));
-
-    const std::pair<MyDialTarvoB*, const char*> dials[] = {
-        { &rateDial, "Vibrato speed" },
-        { &depthDial, "Pitch sweep depth" },
-        { &dryWetDial, "Share of the vibrato in the output" },
-        { &volumeDial, "Output level" },
-    };
-
-    for (const auto& [dial, description] : dials)
-    {
-        dial->setTitle (dial->getName());
-        dial->setDescription (description);
-        dial->setHelpText ("Arrows move by 1 %, with Shift by 0.1 %, Page Up and Page Down by 10 %, "
-                           "each at least to the next value shown; Home and End go to the ends, Delete to the default");
-    }
-
-    // The separators are decoration.
-    leftLine.setAccessible (false);
-    rightLine.setAccessible (false);
-
     // A click anywhere in the panel leaves the host's keyboard focus where it
     // is: the panel's controls want focus now, and the framework would
     // otherwise hand it to the first of them on a click on the background.
     setMouseClickGrabsKeyboardFocus (false);
-    leftLine.setMouseClickGrabsKeyboardFocus (false);
-    rightLine.setMouseClickGrabsKeyboardFocus (false);
+
+    // Reading order rather than the framework's top-then-left sorting, which
+    // would put the selector, lower than the dials, last.
+    int order = 0;
+
+    for (const auto& control : controls)
+    {
+        auto& component = control.component;
+
+        if (control.description == nullptr)
+        {
+            component.setAccessible (false);
+            component.setMouseClickGrabsKeyboardFocus (false);
+            continue;
+        }
+
+        component.setExplicitFocusOrder (++order);
+        component.setTitle (control.title != nullptr ? juce::String (control.title)
+                                                     : parameterOf (control).getName (maxNameLength));
+        component.setDescription (control.description);
+        component.setHelpText (helpText (control));
+    }
 }
 
 // A press on the background hides the outline, as a press on a control does.
 void VeltranoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
 {
     header.hideFocusCue();
-    for (auto* control : getValueControls())
-        control->hideFocusCue();
-}
-
-std::array<MySlider*, 5> VeltranoAudioProcessorEditor::getValueControls()
-{
-    return { &shapeSelector, &rateDial, &depthDial, &dryWetDial, &volumeDial };
-}
-
-std::vector<juce::Component*> VeltranoAudioProcessorEditor::getControlsInFocusOrder()
-{
-    return { &header, &shapeSelector, &rateDial, &depthDial, &dryWetDial, &volumeDial };
+    for (const auto& control : controls)
+        if (control.valueControl != nullptr)
+            control.valueControl->hideFocusCue();
 }
 
 VeltranoAudioProcessorEditor::~VeltranoAudioProcessorEditor() = default;
@@ -186,21 +206,15 @@ void VeltranoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (header.showsFocusCue())
         draw (header.getBounds().toFloat().reduced (2.5f));
 
-    for (auto* control : getValueControls())
-        if (control->showsFocusCue())
-            draw (control->getBounds().toFloat().expanded (2.5f));
+    for (const auto& control : controls)
+        if (control.valueControl != nullptr && control.valueControl->showsFocusCue())
+            draw (control.component.getBounds().toFloat().expanded (2.5f));
 }
 
 void VeltranoAudioProcessorEditor::resized()
 {
-    header.setBounds (0, 0, getWidth(), 25);
-    shapeSelector.setBounds (21, 51, 40, 37);
-    rateDial.setBounds (shapeSelector.getRight() + 15, 37, 50, 66);
-    depthDial.setBounds (rateDial.getRight() + 12, 37, 50, 66);
-    leftLine.setBounds (depthDial.getRight() + 9, 31, 1, 78);
-    dryWetDial.setBounds (leftLine.getRight() + 9, 43, 50, 60);
-    rightLine.setBounds (dryWetDial.getRight() + 9, 31, 1, 78);
-    volumeDial.setBounds (rightLine.getRight() + 9, 43, 50, 60);
+    for (const auto& control : controls)
+        control.component.setBounds (control.bounds);
 }
 
 // Tab reaches the controls from whichever window the host puts the panel in.

@@ -36,10 +36,6 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
 
-    // The controls in keyboard and screen-reader order: the header, then the
-    // row below it from left to right.
-    std::vector<juce::Component*> getControlsInFocusOrder();
-
     // For tests and screenshots.
     MyHeaderTarvoB2& getHeader() noexcept { return header; }
     MyDialTarvoB& getRateDial() noexcept { return rateDial; }
@@ -53,9 +49,42 @@ public:
     using juce::Timer::getTimerInterval;
 
 private:
+    // What help a control offers its keyboard and screen-reader users.
+    enum class Help
+    {
+        none,
+        nameAndVersion,
+        choices,
+        travelSteps
+    };
+
+    // One child of the panel: where it sits and how the panel sets it up.
+    // A value control is attached to its parameter and takes its name from
+    // it; a control without a description is decoration, which Tab and
+    // screen readers pass by.
+    struct Control
+    {
+        juce::Component& component;
+        juce::Rectangle<int> bounds;
+        MySlider* valueControl;
+        MyMultiButtonSlider* selector;
+        MyDialTarvoB* dial;
+        const char* parameterId;
+        const char* title;
+        const char* description;
+        Help help;
+        float dialRadius;
+    };
+
+    static Control headerRow (MyHeaderTarvoB2& component, juce::Rectangle<int> bounds, const char* title, const char* description);
+    static Control selectorRow (MyMultiButtonSlider& component, const char* parameterId, juce::Rectangle<int> bounds, const char* description);
+    static Control dialRow (MyDialTarvoB& component, const char* parameterId, float radius, juce::Rectangle<int> bounds, const char* description);
+    static Control decorationRow (juce::Component& component, juce::Rectangle<int> bounds);
+
     void timerCallback() override;
     void describeControlsForAssistiveTechnology();
-    std::array<MySlider*, 5> getValueControls();
+    juce::String helpText (const Control& control) const;
+    const juce::RangedAudioParameter& parameterOf (const Control& control) const;
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
@@ -74,12 +103,12 @@ private:
     MyLine leftLine;
     MyLine rightLine;
 
+    // Every child, in reading order: the header, then the row below it from
+    // left to right. Tab and screen readers follow the same order.
+    const std::array<Control, 8> controls;
+
     // Declared after the controls so they detach before the controls go.
-    std::unique_ptr<Attachment> shapeAttachment;
-    std::unique_ptr<Attachment> rateAttachment;
-    std::unique_ptr<Attachment> depthAttachment;
-    std::unique_ptr<Attachment> dryWetAttachment;
-    std::unique_ptr<Attachment> volumeAttachment;
+    std::vector<std::unique_ptr<Attachment>> attachments;
 
     PanelKeyboardEntry keyboardEntry { *this };
 

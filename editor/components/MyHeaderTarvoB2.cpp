@@ -54,9 +54,9 @@ void MyHeaderTarvoB2::setDeviceName (juce::String newName)
     label.setText (deviceName, juce::dontSendNotification);
 }
 
-void MyHeaderTarvoB2::mouseDown (const juce::MouseEvent&)
+void MyHeaderTarvoB2::mouseDown (const juce::MouseEvent& event)
 {
-    focusCue.pointerPressed (*this);
+    KeyboardFocusCued::mouseDown (event);
     toggle();
 }
 
@@ -82,16 +82,6 @@ bool MyHeaderTarvoB2::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
-}
-
-void MyHeaderTarvoB2::focusGained (FocusChangeType cause)
-{
-    focusCue.focusGained (cause);
-}
-
-void MyHeaderTarvoB2::focusLost (FocusChangeType)
-{
-    focusCue.focusLost();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MyHeaderTarvoB2::createAccessibilityHandler()

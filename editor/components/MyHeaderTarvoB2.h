@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ColourPaletteB.h"
-#include "editor/components/KeyboardFocusCue.h"
+#include "editor/components/KeyboardFocusCued.h"
 #include "editor/components/LogoTarvo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +10,7 @@
 // bar toggles between the name and the version text; the switch is applied
 // when the bar next paints, which the editor's periodic repaint guarantees.
 // From the keyboard the bar is a button: Space or Return toggles as a press does.
-class MyHeaderTarvoB2 : public juce::Component
+class MyHeaderTarvoB2 : public KeyboardFocusCued<juce::Component>
 {
 public:
     MyHeaderTarvoB2();
@@ -29,13 +29,7 @@ public:
     juce::String getShownText() const;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    // True while the bar has keyboard focus that came from the keyboard.
-    bool showsFocusCue() const { return focusCue.isShownFor (*this); }
-    void hideFocusCue() noexcept { focusCue.hide(); }
 
     static juce::String getVersionText();
 
@@ -53,7 +47,6 @@ private:
     juce::String deviceName { "Device Name" };
     juce::Label label;
     bool showVersion = false;
-    KeyboardFocusCue focusCue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyHeaderTarvoB2)
 };

@@ -5,6 +5,22 @@
 
 #include <cmath>
 
+namespace
+{
+// A share of the travel as the help text reads it: "1", "0.1", "10".
+juce::String asPercent (double share)
+{
+    return juce::String (share * 100.0, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+}
+} // namespace
+
+juce::String MySlider::describeTravelKeys()
+{
+    return "Arrows move by " + asPercent (travelStep) + " %, with Shift by " + asPercent (fineTravelStep)
+           + " %, Page Up and Page Down by " + asPercent (largeTravelStep)
+           + " %, each at least to the next value shown; Home and End go to the ends, Delete to the default";
+}
+
 MySlider::MySlider()
 {
     setRange (0.0, 1.0, 0.0);
@@ -172,22 +188,6 @@ bool MySlider::keyPressed (const juce::KeyPress& key)
 
     setValueAsGesture (*target);
     return true;
-}
-
-void MySlider::mouseDown (const juce::MouseEvent& event)
-{
-    focusCue.pointerPressed (*this);
-    juce::Slider::mouseDown (event);
-}
-
-void MySlider::focusGained (FocusChangeType cause)
-{
-    focusCue.focusGained (cause);
-}
-
-void MySlider::focusLost (FocusChangeType)
-{
-    focusCue.focusLost();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MySlider::createAccessibilityHandler()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ColourPalette.h"
-#include "editor/components/KeyboardFocusCue.h"
+#include "editor/components/KeyboardFocusCued.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,13 +17,17 @@
 // value hosts call normalised), so a step is the same share of the dial
 // whatever the unit or skew. Every change they make is one gesture, as a
 // drag is: the attachment tells the host begin, value, end.
-class MySlider : public juce::Slider
+class MySlider : public KeyboardFocusCued<juce::Slider>
 {
 public:
     // Shares of the travel a key moves a dial by.
     static constexpr double travelStep = 0.01;      // arrows
     static constexpr double fineTravelStep = 0.001; // arrows with Shift
     static constexpr double largeTravelStep = 0.1;  // Page Up, Page Down
+
+    // What the keys do, in the words of a control's help text, with the
+    // steps above as percentages of the travel.
+    static juce::String describeTravelKeys();
 
     MySlider();
 
@@ -71,14 +75,7 @@ public:
     // starts none, so the host sees no empty gesture.
     void setValueAsGesture (double newValue);
 
-    // True while the control has keyboard focus that came from the keyboard.
-    bool showsFocusCue() const { return focusCue.isShownFor (*this); }
-    void hideFocusCue() noexcept { focusCue.hide(); }
-
     bool keyPressed (const juce::KeyPress& key) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Where on the sweep a dial's value arc starts (0 = start, 0.5 = middle).
@@ -113,7 +110,5 @@ protected:
     int fineDragSensitivity = 900;
 
 private:
-    KeyboardFocusCue focusCue;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MySlider)
 };

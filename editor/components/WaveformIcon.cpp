@@ -22,13 +22,6 @@ void addWaveformIcon (juce::Path& path, float x, float y, float w, float h, int 
                              middleY - std::sin ((float) k * juce::MathConstants<float>::pi / 10.0f) * amplitude);
             break;
 
-        case triangleIcon:
-            path.startNewSubPath (left, middleY);
-            path.lineTo (left + 0.25f * span, top);
-            path.lineTo (left + 0.75f * span, bottom);
-            path.lineTo (right, middleY);
-            break;
-
         case squareIcon:
             path.startNewSubPath (left, bottom);
             path.lineTo (left, top);
@@ -36,20 +29,6 @@ void addWaveformIcon (juce::Path& path, float x, float y, float w, float h, int 
             path.lineTo (middleX, bottom);
             path.lineTo (right, bottom);
             path.lineTo (right, top);
-            break;
-
-        case rampDownIcon:
-            path.startNewSubPath (left, bottom);
-            path.lineTo (left, top);
-            path.lineTo (right, bottom);
-            path.lineTo (right, top);
-            break;
-
-        case rampUpIcon:
-            path.startNewSubPath (left, top);
-            path.lineTo (left, bottom);
-            path.lineTo (right, top);
-            path.lineTo (right, bottom);
             break;
 
         default:

@@ -2,15 +2,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Symbols a selector cell can show instead of its label.
+// Symbols a selector cell can show instead of its label: the shapes the
+// editor's selector and the application icon draw.
 enum IconType
 {
     noIcon = 0,
-    sineIcon = 1,
-    triangleIcon = 2,
-    squareIcon = 3,
-    rampDownIcon = 4,
-    rampUpIcon = 5
+    sineIcon,
+    squareIcon
 };
 
 // Adds one period of the waveform as an open outline inside the box, with a

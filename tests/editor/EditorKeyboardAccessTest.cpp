@@ -157,17 +157,23 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
 
     struct Row
     {
-        juce::String role, title, description, value, actions, access;
+        juce::String role, title, description, value, actions, access, help;
     };
+
+    // Screen readers read the help texts word for word.
+    const juce::String dialHelp = "Arrows move by 1 %, with Shift by 0.1 %, Page Up and Page Down by 10 %, each at least "
+                                  "to the next value shown; Home and End go to the ends, Delete to the default";
 
     // clang-format off
     const Row expected[] = {
-        { "button", "Name and version", "Shows the device name or the version", "Vibrato",  "press", "read only" },
-        { "slider", "Shape",   "Vibrato waveform",                   "Sine",     "", "settable 0..1 step 1 large 1" },
-        { "slider", "Rate",    "Vibrato speed",                      "10.0 Hz",  "", "settable 0..1 step 0.01 large 0.1" },
-        { "slider", "Depth",   "Pitch sweep depth",                  "0.00 %",   "", "settable 0..1 step 0.01 large 0.1" },
-        { "slider", "Dry/Wet", "Share of the vibrato in the output", "100 %",    "", "settable 0..1 step 0.01 large 0.1" },
-        { "slider", "Volume",  "Output level",                       "-6.00 dB", "", "settable 0..1 step 0.01 large 0.1" },
+        { "button", "Name and version", "Shows the device name or the version", "Vibrato",  "press", "read only",
+          "Space or Return switches between name and version" },
+        { "slider", "Shape",   "Vibrato waveform",                   "Sine",     "", "settable 0..1 step 1 large 1",
+          "Arrows choose Sine or Square" },
+        { "slider", "Rate",    "Vibrato speed",                      "10.0 Hz",  "", "settable 0..1 step 0.01 large 0.1", dialHelp },
+        { "slider", "Depth",   "Pitch sweep depth",                  "0.00 %",   "", "settable 0..1 step 0.01 large 0.1", dialHelp },
+        { "slider", "Dry/Wet", "Share of the vibrato in the output", "100 %",    "", "settable 0..1 step 0.01 large 0.1", dialHelp },
+        { "slider", "Volume",  "Output level",                       "-6.00 dB", "", "settable 0..1 step 0.01 large 0.1", dialHelp },
     };
     // clang-format on
 
@@ -183,10 +189,10 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
         const auto* value = handler->getValueInterface();
         const Row actual { roleName (handler->getRole()), handler->getTitle(), handler->getDescription(),
                            value != nullptr ? value->getCurrentValueAsString() : juce::String ("-"),
-                           actionNames (handler->getActions()), valueAccess (value) };
+                           actionNames (handler->getActions()), valueAccess (value), handler->getHelp() };
 
         table << "| " << i + 1 << " | " << actual.role << " | " << actual.title << " | " << actual.description << " | "
-              << actual.value << " | " << actual.actions << " | " << actual.access << " | " << handler->getHelp() << " |\n";
+              << actual.value << " | " << actual.actions << " | " << actual.access << " | " << actual.help << " |\n";
 
         const auto& e = expected[i];
         EXPECT_EQ (actual.role, e.role) << e.title;
@@ -195,7 +201,7 @@ TEST_F (EditorOnScreen, ScreenReaderFindsEveryControlTitledDescribedAndValued)
         EXPECT_EQ (actual.value, e.value) << e.title;
         EXPECT_EQ (actual.actions, e.actions) << e.title;
         EXPECT_EQ (actual.access, e.access) << e.title;
-        EXPECT_FALSE (handler->getHelp().isEmpty()) << e.title;
+        EXPECT_EQ (actual.help, e.help) << e.title;
         EXPECT_TRUE (handler->getCurrentState().isFocusable()) << e.title;
         EXPECT_FALSE (handler->isIgnored()) << e.title;
 
