@@ -166,7 +166,7 @@ set_dpi 96
 # the Windows engine must pick the eight-frame kernels too, and they must give
 # the narrow kernels' bits there. The suite reads the kernel's list itself
 # (/proc/cpuinfo through Wine's drive Z:).
-if timeout 600 "$wine" "$build/tests/processor/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
+if timeout 600 "$wine" "$build/tests/dsp/WideFrameTests.exe" > "$logs/WideFrameTests.log" 2>&1; then
     grep -E '^\[  PASSED  \]|^\[  SKIPPED \]|^\[       OK \] WideFramesOnThisMachine' "$logs/WideFrameTests.log" || true
 else
     cat "$logs/WideFrameTests.log"

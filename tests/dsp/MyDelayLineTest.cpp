@@ -3,9 +3,9 @@
 // memory. The vector kernels read them as one pair; if the copy goes stale,
 // reads across the ring's end pick up an old sample.
 
-#include "processor/MyDelayLine.h"
-#include "processor/FrameKernels.h"
-#include "processor/MyWavetable.h"
+#include "dsp/MyDelayLine.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/MyWavetable.h"
 
 #include <gtest/gtest.h>
 
