@@ -6,8 +6,8 @@
 
 #include "bench/AllRampingValues.h"
 #include "bench/MinimalVibratoLoop.h"
-#include "processor/EngineFunctions.h"
-#include "processor/VibratoEngine.h"
+#include "dsp/EngineFunctions.h"
+#include "dsp/VibratoEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // itself. The values worked out before a frame (the LFO's step, its phase,
 // the sweep) come from the frame arithmetic, as the engine's do.
 
-#include "processor/FrameKernels.h"
+#include "dsp/FrameKernels.h"
 
 #include <cmath>
 #include <vector>

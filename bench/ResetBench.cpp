@@ -18,7 +18,7 @@
 // faults (median, worst), time in microseconds (median, worst), next five
 // process() calls in microseconds (median, worst).
 
-#include "concurrency/RealtimeWatch.h"
+#include "hosting/RealtimeWatch.h"
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"

@@ -3,11 +3,12 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processMode, int32 blockSizeIn, double sampleRate)
+Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processMode, int32 blockSizeIn, double sampleRate,
+                                  int inputChannels, int outputChannels)
     : instance (instanceIn),
       blockSize (blockSizeIn),
-      in (2, std::vector<float> ((size_t) blockSizeIn, 0.0f)),
-      out (2, std::vector<float> ((size_t) blockSizeIn, 0.0f))
+      in ((size_t) inputChannels, std::vector<float> ((size_t) blockSizeIn, 0.0f)),
+      out ((size_t) outputChannels, std::vector<float> ((size_t) blockSizeIn, 0.0f))
 {
     ProcessSetup setup { processMode, kSample32, blockSizeIn, sampleRate };
     const auto setUp = instance.processor().setupProcessing (setup);
@@ -16,16 +17,15 @@ Vst3ProcessLoop::Vst3ProcessLoop (const Vst3Instance& instanceIn, int32 processM
     ready = setUp == kResultTrue && instance.component().setActive (true) == kResultTrue;
     instance.processor().setProcessing (true);
 
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        inPointers[ch] = in[ch].data();
-        outPointers[ch] = out[ch].data();
-    }
+    for (auto& channel : in)
+        inPointers.push_back (channel.data());
+    for (auto& channel : out)
+        outPointers.push_back (channel.data());
 
-    inBus.numChannels = 2;
-    inBus.channelBuffers32 = inPointers;
-    outBus.numChannels = 2;
-    outBus.channelBuffers32 = outPointers;
+    inBus.numChannels = inputChannels;
+    inBus.channelBuffers32 = inPointers.data();
+    outBus.numChannels = outputChannels;
+    outBus.channelBuffers32 = outPointers.data();
 
     data.processMode = processMode;
     data.symbolicSampleSize = kSample32;

@@ -6,15 +6,17 @@
 
 #include <vector>
 
-// Processing set up as a host sets it up (setupProcessing, both stereo buses
-// on, setActive, setProcessing), then one process() call per block on fixed
-// buffers, the way a host's audio thread drives the component. Nothing here
-// allocates after construction, so the calls can be watched alone.
+// Processing set up as a host sets it up (setupProcessing, both buses on,
+// setActive, setProcessing), then one process() call per block on fixed
+// buffers, the way a host's audio thread drives the component. The buses
+// carry two channels each unless told otherwise, as a host that breaks the
+// stereo layout it agreed to might pass them. Nothing here allocates after
+// construction, so the calls can be watched alone.
 class Vst3ProcessLoop
 {
 public:
     Vst3ProcessLoop (const Vst3Instance& instance, Steinberg::int32 processMode, Steinberg::int32 blockSize,
-                     double sampleRate);
+                     double sampleRate, int inputChannels = 2, int outputChannels = 2);
     ~Vst3ProcessLoop();
 
     Vst3ProcessLoop (const Vst3ProcessLoop&) = delete;
@@ -38,8 +40,7 @@ private:
     Steinberg::int32 blockSize;
     bool ready = false;
     std::vector<std::vector<float>> in, out;
-    float* inPointers[2] {};
-    float* outPointers[2] {};
+    std::vector<float*> inPointers, outPointers;
     Steinberg::Vst::AudioBusBuffers inBus {}, outBus {};
     Steinberg::Vst::ProcessData data {};
 };

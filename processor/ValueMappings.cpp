@@ -1,6 +1,6 @@
 #include "processor/ValueMappings.h"
 
-#include "processor/SinglePrecisionMath.h"
+#include "dsp/SinglePrecisionMath.h"
 
 float mapLinear (float srcMin, float srcMax, float dstMin, float dstMax, float value)
 {

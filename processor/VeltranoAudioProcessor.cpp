@@ -1,7 +1,5 @@
 #include "processor/VeltranoAudioProcessor.h"
 
-#include "editor/VeltranoAudioProcessorEditor.h"
-
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterTable.h"
@@ -94,11 +92,6 @@ double VeltranoAudioProcessor::getTailLengthSeconds() const
 bool VeltranoAudioProcessor::acceptsMidi() const { return false; }
 bool VeltranoAudioProcessor::producesMidi() const { return false; }
 bool VeltranoAudioProcessor::isMidiEffect() const { return false; }
-
-juce::AudioProcessorEditor* VeltranoAudioProcessor::createEditor()
-{
-    return new VeltranoAudioProcessorEditor (*this, valueTreeState);
-}
 
 bool VeltranoAudioProcessor::hasEditor() const { return true; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

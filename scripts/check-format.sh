@@ -11,7 +11,7 @@ clang-format --version | grep -q 'version 14\.' \
     || echo "note: .clang-format is written for clang-format 14; this is $(clang-format --version)" >&2
 
 # The project's own folders; never the build trees or the framework.
-mapfile -t sources < <(find processor editor plugin resources hosting tests bench tools \
+mapfile -t sources < <(find dsp processor editor plugin resources hosting tests bench tools \
     -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 if [ "${1:-}" = "--fix" ]; then

@@ -2,7 +2,7 @@
 // every parameter on another, state saves and loads on a third, and the editor
 // opening and closing on the message thread. Run under ThreadSanitizer in CI;
 // in a plain build the audio thread is also watched for locks and heap calls.
-#include "RealtimeWatch.h"
+#include "hosting/RealtimeWatch.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/StateBlock.h"

@@ -8,7 +8,7 @@
 // parameter whose value it moves, one when it moves bypass (whose listeners
 // are on the parameter's list alone), none for a change to the value a
 // parameter already has. That is the bound, met exactly by every block here.
-#include "RealtimeWatch.h"
+#include "hosting/RealtimeWatch.h"
 
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"

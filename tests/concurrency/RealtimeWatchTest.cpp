@@ -2,7 +2,7 @@
 // section, from this executable and from a module loaded as hosts load the
 // plug-in, and nothing is counted outside one. A watch that missed an entry
 // point would let the realtime suites pass over an allocation it never saw.
-#include "RealtimeWatch.h"
+#include "hosting/RealtimeWatch.h"
 
 #include "hosting/BuiltModule.h"
 #include "hosting/Vst3Instance.h"

@@ -1,5 +1,5 @@
 #include "ProcessorFixture.h"
-#include "processor/FrameKernels.h"
+#include "dsp/FrameKernels.h"
 #include "processor/ParameterIds.h"
 #include "processor/VeltranoAudioProcessor.h"
 

@@ -1,10 +1,10 @@
 #include "LeadFinder.h"
 
-#include "processor/EngineFunctions.h"
-#include "processor/FrameKernels.h"
-#include "processor/MyWavetable.h"
+#include "dsp/EngineFunctions.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/MyWavetable.h"
 #include "processor/ParameterIds.h"
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 #include "tools/OfflineRenderer.h"
 
 #include <algorithm>

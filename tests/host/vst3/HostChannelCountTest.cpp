@@ -6,9 +6,11 @@
 #include "hosting/BuiltModule.h"
 #include "tests/support/TestSignals.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -28,42 +30,18 @@ using Channels = std::vector<std::vector<float>>;
 Channels processWith (int ins, int outs, const Channels& input)
 {
     Vst3Instance instance (builtModule());
-    ProcessSetup setup { kRealtime, kSample32, blockSize, 48000.0 };
-    EXPECT_EQ (instance.processor().setupProcessing (setup), kResultTrue);
-    instance.component().activateBus (kAudio, kInput, 0, true);
-    instance.component().activateBus (kAudio, kOutput, 0, true);
-    EXPECT_EQ (instance.component().setActive (true), kResultOk);
-    instance.processor().setProcessing (true);
+    Vst3ProcessLoop loop (instance, kRealtime, blockSize, 48000.0, ins, outs);
+    EXPECT_TRUE (loop.isReady());
 
-    Channels in = input, out ((size_t) outs, std::vector<float> (3 * blockSize, 0.0f));
-    std::vector<float*> inPointers, outPointers;
-    AudioBusBuffers inBus {}, outBus {};
-    ProcessData data {};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    inBus.numChannels = ins;
-    outBus.numChannels = outs;
-
+    Channels out ((size_t) outs, std::vector<float> (3 * blockSize, 0.0f));
     for (int block = 0; block < 3; ++block)
     {
-        inPointers.clear();
-        outPointers.clear();
         for (int ch = 0; ch < ins; ++ch)
-            inPointers.push_back (in[(size_t) ch].data() + block * blockSize);
+            std::copy_n (input[(size_t) ch].data() + block * blockSize, blockSize, loop.input (ch));
+        EXPECT_EQ (loop.process (nullptr), kResultTrue);
         for (int ch = 0; ch < outs; ++ch)
-            outPointers.push_back (out[(size_t) ch].data() + block * blockSize);
-        inBus.channelBuffers32 = inPointers.data();
-        outBus.channelBuffers32 = outPointers.data();
-        EXPECT_EQ (instance.processor().process (data), kResultTrue);
+            std::copy_n (loop.output (ch), blockSize, out[(size_t) ch].data() + block * blockSize);
     }
-
-    instance.processor().setProcessing (false);
-    instance.component().setActive (false);
     return out;
 }
 

@@ -3,9 +3,9 @@
 // constant-value path predicts eight phases at once and must fall back to
 // serial additions whenever the prediction would differ by a single bit.
 
-#include "processor/EngineFunctions.h"
-#include "processor/FrameKernels.h"
-#include "processor/WideFrameKernels.h"
+#include "dsp/EngineFunctions.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/WideFrameKernels.h"
 
 #include "support/TestSignals.h"
 #include "support/WideFrames.h"

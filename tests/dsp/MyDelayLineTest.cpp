@@ -3,9 +3,9 @@
 // memory. The vector kernels read them as one pair; if the copy goes stale,
 // reads across the ring's end pick up an old sample.
 
-#include "processor/MyDelayLine.h"
-#include "processor/FrameKernels.h"
-#include "processor/MyWavetable.h"
+#include "dsp/MyDelayLine.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/MyWavetable.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,28 @@ std::vector<float> ramp (int count, float first)
     for (int i = 0; i < count; ++i)
         values[(size_t) i] = first + (float) i;
     return values;
+}
+
+// The sample written delayInSamples before sample sampleIndex of the block
+// just written (numSamples long), read as the engine's kernels read it: the
+// ring seen as VibratoEngine::passOver sees it, the older sample's index from
+// olderIndex, then read with samples from before a silence masked, fully wet
+// at unity gain.
+float kernelRead (const MyDelayLine& line, int sampleIndex, float delayInSamples, int numSamples)
+{
+    using Arithmetic = frames::FrameArithmetic<frames::ScalarLanes>;
+    const int length = line.getLength(), writePosition = line.getWritePosition();
+    const frames::StereoRingView rings { line.getSamples(), line.getSamples(), length, writePosition - numSamples,
+                                         (writePosition > 0 ? writePosition : length) - 1, line.getWritten() };
+    std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
+    const frames::Pass pass { MyWavetable::sine(), rings, 48000.0f, (float) length, left.data(), right.data() };
+
+    const int whole = (int) delayInSamples;
+    frames::FrameReads<frames::ScalarLanes> reads;
+    reads.index[0] = Arithmetic::olderIndex (rings, sampleIndex, whole);
+    reads.frac[0] = delayInSamples - (float) whole;
+    Arithmetic::read<true> (pass, reads, frames::FrameValues { 0.0f, 1.0f, 1.0f, 1.0f, 1.0f }, sampleIndex);
+    return left[(size_t) sampleIndex];
 }
 
 void expectWrapCopyCurrent (const MyDelayLine& line)
@@ -51,7 +73,7 @@ TEST (MyDelayLine, ReadAcrossTheEndInterpolatesTheLastAndFirstSamples)
 
     // The block's last sample at a quarter sample's delay lies between 18
     // (at index 0) and 17 (at index 7, the ring's end).
-    EXPECT_EQ (line.readInterpolated (8, 0.25f, 9), 17.75f);
+    EXPECT_EQ (kernelRead (line, 8, 0.25f, 9), 17.75f);
     EXPECT_EQ (line.getSamples()[7], 17.0f);
     EXPECT_EQ (line.getSamples()[8], 18.0f);
 }
@@ -64,7 +86,7 @@ std::vector<float> everyRead (const MyDelayLine& line, int numSamples)
     std::vector<float> reads;
     for (int i = 0; i < numSamples; ++i)
         for (float delay = 0.0f; (float) numSamples + delay + 1.0f <= (float) line.getLength(); delay += 0.5f)
-            reads.push_back (line.readInterpolated (i, delay, numSamples));
+            reads.push_back (kernelRead (line, i, delay, numSamples));
     return reads;
 }
 
@@ -92,9 +114,9 @@ TEST (MyDelayLine, ResizingGivesASilentRingOfTheNewLengthWritingFromItsStart)
         // One sample in: every read but the newest sample's is silence.
         const float one = 100.0f;
         line.writeBlock (&one, 1);
-        EXPECT_EQ (line.readInterpolated (0, 0.0f, 1), one);
+        EXPECT_EQ (kernelRead (line, 0, 0.0f, 1), one);
         for (float delay = 0.5f; delay + 2.0f <= (float) length; delay += 0.5f)
-            EXPECT_EQ (line.readInterpolated (0, delay, 1), delay < 1.0f ? one * (1.0f - delay) : 0.0f) << delay;
+            EXPECT_EQ (kernelRead (line, 0, delay, 1), delay < 1.0f ? one * (1.0f - delay) : 0.0f) << delay;
 
         const auto more = ramp (length + 2, 7.0f); // wraps onto the start again
         line.writeBlock (more.data(), length + 2);

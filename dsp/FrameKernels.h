@@ -1,9 +1,9 @@
 #pragma once
 
-#include "processor/BatchSmoother.h"
-#include "processor/FrameBatches.h"
-#include "processor/FrameLanes.h"
-#include "processor/MyWavetable.h"
+#include "dsp/BatchSmoother.h"
+#include "dsp/FrameBatches.h"
+#include "dsp/FrameLanes.h"
+#include "dsp/MyWavetable.h"
 
 // The vibrato's per-frame arithmetic once the smoothers have given their
 // values: LFO, delay, two interpolated ring reads, mix and gain. One frame at
@@ -66,7 +66,7 @@ struct FrameValues
 };
 
 // FrameArithmetic<Lanes>, here for the one- and four-lane types.
-#include "processor/FrameArithmetic.h"
+#include "dsp/FrameArithmetic.h"
 
 // The values worked out before a frame, one frame at a time: the one-lane
 // instances of the arithmetic every width shares.

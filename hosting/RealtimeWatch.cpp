@@ -1,4 +1,4 @@
-#include "RealtimeWatch.h"
+#include "hosting/RealtimeWatch.h"
 
 #include <atomic>
 

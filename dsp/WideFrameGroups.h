@@ -4,7 +4,7 @@
 // phases and values (the steady kernel's or the ramp kernels'), and the
 // checks that let a group's phases be predicted instead of added one by one.
 
-#include "processor/WideFrameLanes.h"
+#include "dsp/WideFrameLanes.h"
 
 #if VELTRANO_WIDE_FRAMES
 

@@ -3,7 +3,7 @@
 // These cases put the switch between the two where it is easiest to get
 // wrong and compare against the naive reference bit for bit.
 
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 
 #include "EngineTestSupport.h"
 

@@ -21,30 +21,6 @@ public:
     void writeBlock (const juce::AudioBuffer<float>& source, int channel);
     void writeBlock (const float* source, int numSamples) noexcept;
 
-    // The sample written delayInSamples before sample sampleIndex of the block
-    // most recently written (numSamples long), linearly interpolated; a sample
-    // written before the last silence reads as 0. Callers keep
-    // numSamples + |delayInSamples| + 1 within the length.
-    float readInterpolated (int sampleIndex, float delayInSamples, int numSamples) const noexcept
-    {
-        const int k = (int) delayInSamples;
-        const float frac = delayInSamples - (float) k;
-
-        int p = writePosition - k - numSamples + sampleIndex;
-        int q = p - 1;
-        if (p < 0) p += length;
-        if (q < 0) q += length;
-
-        // A negative delay (rounding at a ramp's end) reads ahead and can pass
-        // the end of the ring.
-        if (p >= length) p -= length;
-        if (q >= length) q -= length;
-
-        const float newer = heard (p) ? ring[p] : 0.0f;
-        const float older = heard (q) ? ring[q] : 0.0f;
-        return newer + (older - newer) * frac;
-    }
-
     // Makes the ring lengthInSamples long and silent, writing next at its
     // start. A ring that is long enough already keeps its memory and uses
     // the first lengthInSamples of it; a longer one allocates, so never call
@@ -72,15 +48,6 @@ public:
     int getWritePosition() const noexcept { return writePosition; }
 
 private:
-    // Whether the sample at index was written since the last silence.
-    bool heard (int index) const noexcept
-    {
-        int age = writePosition - 1 - index;
-        if (age < 0)
-            age += length;
-        return age < written;
-    }
-
     juce::HeapBlock<float, true> ring; // throws std::bad_alloc when the system has no memory
     int capacity = 0;
     int length = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/FrameKernels.h"
+#include "dsp/FrameKernels.h"
 
 // The frame kernels eight frames at a time on AVX2. The engine picks them at
 // run time, so the module still loads on any x86-64. They do the same float

@@ -3,8 +3,8 @@
 // machines this one is not, and the real reading against the system's list
 // of CPU flags.
 
-#include "processor/VibratoEngine.h"
-#include "processor/WideFrameKernels.h"
+#include "dsp/VibratoEngine.h"
+#include "dsp/WideFrameKernels.h"
 #include "support/WideFrames.h"
 
 #include <gtest/gtest.h>

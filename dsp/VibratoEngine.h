@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processor/BatchSmoother.h"
-#include "processor/MyDelayLine.h"
-#include "processor/MyWavetable.h"
+#include "dsp/BatchSmoother.h"
+#include "dsp/MyDelayLine.h"
+#include "dsp/MyWavetable.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

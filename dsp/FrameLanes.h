@@ -42,7 +42,7 @@
 // their own.
 namespace frames
 {
-#include "processor/VectorLanes.h"
+#include "dsp/VectorLanes.h"
 
 // One frame at a time. A mask is a bool, so the masked operations are the
 // plain conditionals they stand for.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 
 #include "support/ReferenceVibrato.h"
 #include "support/TestSignals.h"

@@ -1,6 +1,6 @@
-#include "processor/MyWavetable.h"
+#include "dsp/MyWavetable.h"
 
-#include "processor/SinglePrecisionMath.h"
+#include "dsp/SinglePrecisionMath.h"
 
 MyWavetable::MyWavetable()
 {

@@ -1,4 +1,4 @@
-#include "processor/MyDelayLine.h"
+#include "dsp/MyDelayLine.h"
 
 #include <algorithm>
 

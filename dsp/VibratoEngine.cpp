@@ -1,8 +1,8 @@
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 
-#include "processor/EngineFunctions.h"
-#include "processor/FrameKernels.h"
-#include "processor/WideFrameKernels.h"
+#include "dsp/EngineFunctions.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/WideFrameKernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // ramp, bit for bit. Each case drives both with the same script of calls and
 // compares every value and the state after every call.
 
-#include "processor/BatchSmoother.h"
+#include "dsp/BatchSmoother.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/VibratoEngine.h"
+#include "dsp/VibratoEngine.h"
 
 #include "EngineTestSupport.h"
 

@@ -5,7 +5,7 @@
 // loads it needs, and the macros that build functions for AVX2. Only the
 // kernels' sources include it.
 
-#include "processor/WideFrameKernels.h"
+#include "dsp/WideFrameKernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VELTRANO_WIDE_FRAMES 1
@@ -154,8 +154,8 @@ VELTRANO_AVX2_INLINE __m256 advanceEight (float& phase, Increments incrementAt) 
 VELTRANO_BEGIN_AVX2
 namespace eightlanes
 {
-#include "processor/VectorLanes.h"
-#include "processor/FrameArithmetic.h"
+#include "dsp/VectorLanes.h"
+#include "dsp/FrameArithmetic.h"
 } // namespace eightlanes
 VELTRANO_END_AVX2
 

@@ -1,4 +1,4 @@
-#include "processor/WideFrameLanes.h"
+#include "dsp/WideFrameLanes.h"
 
 #if VELTRANO_WIDE_FRAMES
 #include <cpuid.h>

@@ -1,6 +1,6 @@
 // The wide kernel for frames whose smoothed values are all constant.
 
-#include "processor/WideFrameGroups.h"
+#include "dsp/WideFrameGroups.h"
 
 #if VELTRANO_WIDE_FRAMES
 

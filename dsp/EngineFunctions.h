@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/FrameKernels.h"
-#include "processor/SinglePrecisionMath.h"
+#include "dsp/FrameKernels.h"
+#include "dsp/SinglePrecisionMath.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // reference's one-value operations (tests/support/ReferenceVibrato.h), written
 // apart from the plug-in's code, bit for bit, in one lane and in four.
 
-#include "processor/FrameKernels.h"
+#include "dsp/FrameKernels.h"
 
 #include "support/ReferenceVibrato.h"
 

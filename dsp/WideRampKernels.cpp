@@ -1,7 +1,7 @@
 // The wide kernels for frames while the smoothers ramp, each frame with its
 // own rate, depth, dry/wet and gain.
 
-#include "processor/WideFrameGroups.h"
+#include "dsp/WideFrameGroups.h"
 
 #if VELTRANO_WIDE_FRAMES
 
