@@ -306,11 +306,14 @@ void minimalRampingBench (benchmark::State& state, Setting setting)
     minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
-    const int slowSteps = (int) std::floor (0.1 * sampleRate);
-    const int fastSteps = (int) std::floor (0.01 * sampleRate);
     // Where a prepared engine starts: rate at the bottom of its range, no
     // depth, fully wet, silent.
-    minimal::Ramps ramps { { rateMin, slowSteps }, { 0.0f, slowSteps }, { 1.0f, fastSteps }, { 0.0f, fastSteps } };
+    minimal::Ramps ramps { PlainLinearRamp { rateMin }, PlainLinearRamp { 0.0f }, PlainLinearRamp { 1.0f },
+                           PlainLinearRamp { 0.0f } };
+    ramps.rate.reset (sampleRate, 0.1);
+    ramps.depth.reset (sampleRate, 0.1);
+    ramps.mix.reset (sampleRate, 0.01);
+    ramps.gain.reset (sampleRate, 0.01);
 
     const StereoBlock source (setting.inputLevel);
     StereoBlock buffer (0.0f);

@@ -138,6 +138,35 @@ TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
     EXPECT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * frameCount));
 }
 
+// Renders frames 0 to count - 1 through the wide kernel (proofs on) and
+// frame by frame, and says where they first differ (-1: nowhere).
+long firstDifferenceFromSerial (const Fixture& fixture, int newest, float increment, float startPhase,
+                                const frames::FrameValues& values, int count)
+{
+    std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + count);
+    std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + count);
+    auto wideLeft = serialLeft, wideRight = serialRight;
+
+    const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
+    float serialPhase = startPhase;
+    for (int i = 0; i < count; ++i)
+        frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
+
+    const auto widePass = fixture.pass (wideLeft, wideRight, newest);
+    float widePhase = startPhase;
+    int i = wideframes::renderSteady<true> (widePass, widePhase, increment, values, 0, count);
+    for (; i < count; ++i)
+        frames::renderFrame<true> (widePass, frames::advancePhaseBy (widePhase, increment), values, i);
+
+    if (widePhase != serialPhase)
+        return count;
+    for (int f = 0; f < count; ++f)
+        if (std::memcmp (&wideLeft[(size_t) f], &serialLeft[(size_t) f], sizeof (float)) != 0
+            || std::memcmp (&wideRight[(size_t) f], &serialRight[(size_t) f], sizeof (float)) != 0)
+            return f;
+    return -1;
+}
+
 // Eight frames whose delay is short or moves by less than a sample a frame
 // read within nine neighbouring samples, which the kernel fetches as a window
 // instead of pair by pair. Each case walks the block's reads across the
@@ -179,55 +208,8 @@ TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
     const frames::FrameValues values { c.sweep, 0.7f, 0.7f, 0.9f, 0.9f };
 
     for (int newest = c.firstNewest; newest <= c.lastNewest; ++newest)
-    {
-        SCOPED_TRACE (testing::Message() << "newest " << newest);
-
-        std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + ringEndFrames);
-        std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + ringEndFrames);
-        auto wideLeft = serialLeft, wideRight = serialRight;
-
-        const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
-        float serialPhase = c.startPhase;
-        for (int i = 0; i < ringEndFrames; ++i)
-            frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
-
-        float widePhase = c.startPhase;
-        ASSERT_EQ (ringEndFrames, wideframes::renderSteady<true> (fixture.pass (wideLeft, wideRight, newest), widePhase,
-                                                                  increment, values, 0, ringEndFrames));
-
-        EXPECT_EQ (widePhase, serialPhase);
-        ASSERT_EQ (0, std::memcmp (wideLeft.data(), serialLeft.data(), sizeof (float) * ringEndFrames));
-        ASSERT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * ringEndFrames));
-    }
-}
-
-// Renders frames 0 to count - 1 through the wide kernel (proofs on) and
-// frame by frame, and says where they first differ (-1: nowhere).
-long firstDifferenceFromSerial (const Fixture& fixture, int newest, float increment, float startPhase,
-                                const frames::FrameValues& values, int count)
-{
-    std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + count);
-    std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + count);
-    auto wideLeft = serialLeft, wideRight = serialRight;
-
-    const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
-    float serialPhase = startPhase;
-    for (int i = 0; i < count; ++i)
-        frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
-
-    const auto widePass = fixture.pass (wideLeft, wideRight, newest);
-    float widePhase = startPhase;
-    int i = wideframes::renderSteady<true> (widePass, widePhase, increment, values, 0, count);
-    for (; i < count; ++i)
-        frames::renderFrame<true> (widePass, frames::advancePhaseBy (widePhase, increment), values, i);
-
-    if (widePhase != serialPhase)
-        return count;
-    for (int f = 0; f < count; ++f)
-        if (std::memcmp (&wideLeft[(size_t) f], &serialLeft[(size_t) f], sizeof (float)) != 0
-            || std::memcmp (&wideRight[(size_t) f], &serialRight[(size_t) f], sizeof (float)) != 0)
-            return f;
-    return -1;
+        ASSERT_EQ (firstDifferenceFromSerial (fixture, newest, increment, c.startPhase, values, ringEndFrames), -1)
+            << "newest " << newest;
 }
 
 // Frames from phase on, one addition at a time, before one reaches limit.
