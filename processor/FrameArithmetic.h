@@ -103,9 +103,10 @@ struct FrameArithmetic
 
     // LFO, delay and ring positions of the frames from i on, given their
     // phases and sweeps. inRange: the caller has proven for these frames
-    // what the checks would find (wideframes::provenSteadyFrames): the table
-    // pairs in one window, no delay to pin and no read across the rings'
-    // ends. The checks then only lengthen each frame's chain.
+    // what the checks would find (wideframes::steadyRingSpan and
+    // provenPhases): the table pairs in one window, no delay to pin and no
+    // read across the rings' ends. The checks then only lengthen each
+    // frame's chain.
     template <bool useSine, bool inRange = false>
     static VELTRANO_LANE_INLINE void locate (const frames::Pass& pass, Floats phase, Floats sweep, int i,
                                              FrameReads<Lanes>& out) noexcept
