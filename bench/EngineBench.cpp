@@ -80,7 +80,7 @@ VibratoParameters parametersFor (const Setting& setting, int blockIndex)
 
 using Paths = VibratoEngine::SpeedPaths;
 
-// A frame path turned off; the product runs with them all.
+// Every path, as the product runs, or all but one.
 constexpr Paths allPaths {};
 constexpr Paths narrowFrames { false };
 constexpr Paths noRampRuns { true, false };
@@ -123,9 +123,9 @@ struct EngineRun
     }
 };
 
-void engineBench (benchmark::State& state, Setting setting, Paths paths)
+void engineBench (benchmark::State& state, Setting setting)
 {
-    EngineRun run (setting, paths);
+    EngineRun run (setting, allPaths);
     for (auto _ : state)
         run();
 
@@ -173,9 +173,16 @@ bool yardstickDoesTheEnginesJob (Setting setting)
     YardstickRun yardstick (setting);
 
     // The engine has run a second already, over the same block again and
-    // again; so does the yardstick, so that the rings hold the same.
+    // again; so does the yardstick, so that the rings hold the same. Then
+    // both run on until their longest delay (5 s) reads that too, not the
+    // silence before it.
     for (int b = 0; b < (int) sampleRate / block; ++b)
         yardstick();
+    for (int b = 0; b < 6 * (int) sampleRate / block; ++b)
+    {
+        engine();
+        yardstick();
+    }
 
     float largest = 0.0f;
     for (int b = 0; b < 8; ++b)
@@ -200,7 +207,8 @@ bool yardstickDoesTheEnginesJob (Setting setting)
     // Across a power of two the move changes too, by up to half a grid step
     // a frame: a tenth of a sample of delay over a block, a tenth of the
     // noise's swing. A read a sample off, or at another delay, parts them by
-    // up to the whole swing.
+    // up to the whole swing (though not one whole blocks off: the input is
+    // the same block each time).
     return largest < 0.25f;
 }
 
@@ -368,14 +376,14 @@ BENCHMARK_CAPTURE (minimalLoopBench, Minimal_defaults, Setting { 0.1f, 0.0f });
 BENCHMARK_CAPTURE (minimalLoopBench, Minimal_depth100_5Hz, Setting { 5.0f, 100.0f });
 BENCHMARK_CAPTURE (minimalLoopBench, Minimal_depth100_10kHz, Setting { 10000.0f, 100.0f });
 
-BENCHMARK_CAPTURE (engineBench, Engine_defaults, Setting { 0.1f, 0.0f }, allPaths);
-BENCHMARK_CAPTURE (engineBench, Engine_depth100_5Hz, Setting { 5.0f, 100.0f }, allPaths);
-BENCHMARK_CAPTURE (engineBench, Engine_depth100_10kHz, Setting { 10000.0f, 100.0f }, allPaths);
-BENCHMARK_CAPTURE (engineBench, Engine_allRamping, Setting { 5.0f, 80.0f, 0.5f, true }, allPaths);
-BENCHMARK_CAPTURE (engineBench, Engine_silentDenormalInput, Setting { 5.0f, 100.0f, 1.0e-39f }, allPaths);
+BENCHMARK_CAPTURE (engineBench, Engine_defaults, Setting { 0.1f, 0.0f });
+BENCHMARK_CAPTURE (engineBench, Engine_depth100_5Hz, Setting { 5.0f, 100.0f });
+BENCHMARK_CAPTURE (engineBench, Engine_depth100_10kHz, Setting { 10000.0f, 100.0f });
+BENCHMARK_CAPTURE (engineBench, Engine_allRamping, Setting { 5.0f, 80.0f, 0.5f, true });
+BENCHMARK_CAPTURE (engineBench, Engine_silentDenormalInput, Setting { 5.0f, 100.0f, 1.0e-39f });
 // 5 s of delay at 0.1 Hz: reads reach far back and straddle the ring's start
 // about a quarter of the time, and the write position wraps every 1953 blocks.
-BENCHMARK_CAPTURE (engineBench, Engine_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f }, allPaths);
+BENCHMARK_CAPTURE (engineBench, Engine_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f });
 
 // Each path with it ("with") and without it ("without"), on the rows it
 // serves.
