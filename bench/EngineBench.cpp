@@ -1,16 +1,23 @@
 // The engine without the processor around it, next to the minimal loop that
-// does the same arithmetic on the same data. All figures are per
-// channel-sample at 48 kHz in 512-sample blocks.
+// does the same arithmetic on the same data, and next to itself with each of
+// its faster paths turned off. All figures are per channel-sample at 48 kHz
+// in 512-sample blocks.
 //
-//   VeltranoBench --benchmark_filter='Engine|Minimal'
+//   VeltranoBench --benchmark_filter='Engine|Minimal|Paths|Yardstick'
+//
+// The Paths_ and Yardstick_ rows time two ways of processing the same
+// setting in turns, a few blocks each, within one benchmark: their ratio
+// holds on a busy machine, where rows run one after the other drift apart.
 
 #include "bench/AllRampingValues.h"
 #include "bench/MinimalVibratoLoop.h"
+#include "bench/YardstickVibrato.h"
 #include "dsp/EngineFunctions.h"
 #include "dsp/VibratoEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -71,34 +78,202 @@ VibratoParameters parametersFor (const Setting& setting, int blockIndex)
     return p;
 }
 
-void engineBench (benchmark::State& state, Setting setting)
+using Paths = VibratoEngine::SpeedPaths;
+
+// Every path, as the product runs, or all but one.
+constexpr Paths allPaths {};
+constexpr Paths narrowFrames { false };
+constexpr Paths noRampRuns { true, false };
+constexpr Paths noRangeProof { true, true, false };
+
+void keep (StereoBlock& buffer)
+{
+    benchmark::DoNotOptimize (buffer.left.data());
+    benchmark::DoNotOptimize (buffer.right.data());
+    benchmark::ClobberMemory();
+}
+
+// The engine on one setting, one block per call, after its first ramps have
+// finished so that the steady state is measured.
+struct EngineRun
 {
     juce::ScopedNoDenormals noDenormals; // as the processor's callback does
-    VibratoEngine engine (rateMin);
-    engine.prepare (sampleRate);
-
-    const StereoBlock source (setting.inputLevel);
-    StereoBlock buffer (0.0f);
-
-    // Let the first ramps finish so the steady state is measured.
+    Setting setting;
+    VibratoEngine engine;
+    const StereoBlock source;
+    StereoBlock buffer { 0.0f };
     int blockIndex = 0;
-    for (; blockIndex < (int) sampleRate / block; ++blockIndex)
+
+    EngineRun (Setting s, Paths paths) : setting (s), engine (rateMin, paths), source (s.inputLevel)
     {
-        buffer = source;
-        engine.process (buffer.left.data(), buffer.right.data(), block, parametersFor (setting, blockIndex));
+        engine.prepare (sampleRate);
+        for (; blockIndex < (int) sampleRate / block; ++blockIndex)
+        {
+            buffer = source;
+            engine.process (buffer.left.data(), buffer.right.data(), block, parametersFor (setting, blockIndex));
+        }
     }
 
-    for (auto _ : state)
+    void operator()()
     {
         std::memcpy (buffer.left.data(), source.left.data(), sizeof (float) * block);
         std::memcpy (buffer.right.data(), source.right.data(), sizeof (float) * block);
         engine.process (buffer.left.data(), buffer.right.data(), block, parametersFor (setting, blockIndex++));
-        benchmark::DoNotOptimize (buffer.left.data());
-        benchmark::DoNotOptimize (buffer.right.data());
-        benchmark::ClobberMemory();
+        keep (buffer);
     }
+};
+
+void engineBench (benchmark::State& state, Setting setting)
+{
+    EngineRun run (setting, allPaths);
+    for (auto _ : state)
+        run();
 
     countChannelSamples (state);
+}
+
+// The yardstick on a steady setting, one block per call.
+struct YardstickRun
+{
+    yardstick::VibratoState vibrato { VibratoEngine::ringLengthFor (sampleRate) };
+    double increment;
+    const float sweep;
+    const StereoBlock source;
+    StereoBlock buffer { 0.0f };
+
+    explicit YardstickRun (Setting setting)
+        : increment ((double) setting.rate / sampleRate),
+          sweep (frames::sweepSeconds (percentToFraction (setting.depth), rateMin, setting.rate, VibratoEngine::maxDelayMs)),
+          source (setting.inputLevel)
+    {
+    }
+
+    void operator()()
+    {
+        std::memcpy (buffer.left.data(), source.left.data(), sizeof (float) * block);
+        std::memcpy (buffer.right.data(), source.right.data(), sizeof (float) * block);
+#if VELTRANO_YARDSTICK
+        yardstick::process (vibrato, buffer.left.data(), buffer.right.data(), block, increment, sweep,
+                            (float) sampleRate, 1.0f, 1.0f);
+#endif
+        keep (buffer);
+    }
+};
+
+// Whether the yardstick does the engine's job, give or take its last bits: a
+// floor that computed something else would measure nothing. The engine's
+// float phase moves by its increment rounded onto the phase's grid, a little
+// faster or slower than the exact increment that the yardstick adds in
+// double, and over a few blocks that alone parts them; so each block the
+// yardstick is handed the engine's phase and the engine's own move over the
+// block before.
+bool yardstickDoesTheEnginesJob (Setting setting)
+{
+    EngineRun engine (setting, allPaths);
+    YardstickRun yardstick (setting);
+
+    // The engine has run a second already, over the same block again and
+    // again; so does the yardstick, so that the rings hold the same. Then
+    // both run on until their longest delay (5 s) reads that too, not the
+    // silence before it.
+    for (int b = 0; b < (int) sampleRate / block; ++b)
+        yardstick();
+    for (int b = 0; b < 6 * (int) sampleRate / block; ++b)
+    {
+        engine();
+        yardstick();
+    }
+
+    float largest = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        const double before = engine.engine.getLfoPhase();
+        engine();
+        const double after = engine.engine.getLfoPhase();
+        yardstick.increment = (after - before + (after < before ? 1.0 : 0.0)) / block;
+        yardstick.vibrato.phase = after;
+
+        engine();
+        yardstick();
+
+        // Where the LFO wraps within the block the engine's move changes
+        // with the phase's grid.
+        if (engine.engine.getLfoPhase() < after)
+            continue;
+        for (int i = 0; i < block; ++i)
+            largest = std::max ({ largest, std::abs (engine.buffer.left[(size_t) i] - yardstick.buffer.left[(size_t) i]),
+                                  std::abs (engine.buffer.right[(size_t) i] - yardstick.buffer.right[(size_t) i]) });
+    }
+    // Across a power of two the move changes too, by up to half a grid step
+    // a frame: a tenth of a sample of delay over a block, a tenth of the
+    // noise's swing. A read a sample off, or at another delay, parts them by
+    // up to the whole swing (though not one whole blocks off: the input is
+    // the same block each time).
+    return largest < 0.25f;
+}
+
+// Two runs timed in turns: a few blocks of one, then as many of the other.
+// The benchmark's own time is their sum; the counters give each one's time
+// per channel-sample and the first's over the second's.
+template <typename First, typename Second>
+void inTurns (benchmark::State& state, First& first, Second& second)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int turn = 8;
+    Clock::duration firstTime {}, secondTime {};
+    long blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (int b = 0; b < turn; ++b)
+            first();
+        const auto t1 = Clock::now();
+        for (int b = 0; b < turn; ++b)
+            second();
+        const auto t2 = Clock::now();
+        firstTime += t1 - t0;
+        secondTime += t2 - t1;
+        blocks += turn;
+    }
+
+    const double channelSamples = (double) blocks * block * 2;
+    const double a = std::chrono::duration<double> (firstTime).count();
+    const double b = std::chrono::duration<double> (secondTime).count();
+    state.counters["with"] = a / channelSamples;
+    state.counters["without"] = b / channelSamples;
+    state.counters["ratio"] = a / b;
+}
+
+// The engine with every path against the engine without one of them.
+void pathBench (benchmark::State& state, Setting setting, Paths without)
+{
+    if (! VibratoEngine::cpuHasWideFrames())
+    {
+        state.SkipWithError ("this CPU has no AVX2: the engine takes none of the paths");
+        return;
+    }
+    EngineRun with (setting, allPaths), other (setting, without);
+    inTurns (state, with, other);
+}
+
+// The engine against the yardstick: "ratio" is how many times the floor's
+// time the engine takes.
+void yardstickBench (benchmark::State& state, Setting setting)
+{
+    if (! (VELTRANO_YARDSTICK && VibratoEngine::cpuHasWideFrames()))
+    {
+        state.SkipWithError ("this CPU has no AVX2");
+        return;
+    }
+    if (! yardstickDoesTheEnginesJob (setting))
+    {
+        state.SkipWithError ("the yardstick does not compute what the engine does");
+        return;
+    }
+    EngineRun engine (setting, allPaths);
+    YardstickRun yardstick (setting);
+    inTurns (state, engine, yardstick);
 }
 
 void minimalLoopBench (benchmark::State& state, Setting setting)
@@ -139,11 +314,14 @@ void minimalRampingBench (benchmark::State& state, Setting setting)
     minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
-    const int slowSteps = (int) std::floor (0.1 * sampleRate);
-    const int fastSteps = (int) std::floor (0.01 * sampleRate);
     // Where a prepared engine starts: rate at the bottom of its range, no
     // depth, fully wet, silent.
-    minimal::Ramps ramps { { rateMin, slowSteps }, { 0.0f, slowSteps }, { 1.0f, fastSteps }, { 0.0f, fastSteps } };
+    minimal::Ramps ramps { PlainLinearRamp { rateMin }, PlainLinearRamp { 0.0f }, PlainLinearRamp { 1.0f },
+                           PlainLinearRamp { 0.0f } };
+    ramps.rate.reset (sampleRate, 0.1);
+    ramps.depth.reset (sampleRate, 0.1);
+    ramps.mix.reset (sampleRate, 0.01);
+    ramps.gain.reset (sampleRate, 0.01);
 
     const StereoBlock source (setting.inputLevel);
     StereoBlock buffer (0.0f);
@@ -206,3 +384,18 @@ BENCHMARK_CAPTURE (engineBench, Engine_silentDenormalInput, Setting { 5.0f, 100.
 // 5 s of delay at 0.1 Hz: reads reach far back and straddle the ring's start
 // about a quarter of the time, and the write position wraps every 1953 blocks.
 BENCHMARK_CAPTURE (engineBench, Engine_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f });
+
+// Each path with it ("with") and without it ("without"), on the rows it
+// serves.
+BENCHMARK_CAPTURE (pathBench, Paths_wideFrames_defaults, Setting { 0.1f, 0.0f }, narrowFrames);
+BENCHMARK_CAPTURE (pathBench, Paths_wideFrames_depth100_5Hz, Setting { 5.0f, 100.0f }, narrowFrames);
+BENCHMARK_CAPTURE (pathBench, Paths_wideFrames_depth100_10kHz, Setting { 10000.0f, 100.0f }, narrowFrames);
+BENCHMARK_CAPTURE (pathBench, Paths_wideFrames_allRamping, Setting { 5.0f, 80.0f, 0.5f, true }, narrowFrames);
+BENCHMARK_CAPTURE (pathBench, Paths_wideFrames_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f }, narrowFrames);
+BENCHMARK_CAPTURE (pathBench, Paths_rampRuns_allRamping, Setting { 5.0f, 80.0f, 0.5f, true }, noRampRuns);
+BENCHMARK_CAPTURE (pathBench, Paths_rangeProof_defaults, Setting { 0.1f, 0.0f }, noRangeProof);
+BENCHMARK_CAPTURE (pathBench, Paths_rangeProof_depth100_5Hz, Setting { 5.0f, 100.0f }, noRangeProof);
+BENCHMARK_CAPTURE (pathBench, Paths_rangeProof_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f }, noRangeProof);
+
+BENCHMARK_CAPTURE (yardstickBench, Yardstick_depth100_5Hz, Setting { 5.0f, 100.0f });
+BENCHMARK_CAPTURE (yardstickBench, Yardstick_ringWrap_depth100_0p1Hz, Setting { 0.1f, 100.0f });

@@ -9,6 +9,7 @@
 // the sweep) come from the frame arithmetic, as the engine's do.
 
 #include "dsp/FrameKernels.h"
+#include "dsp/PlainLinearRamp.h"
 
 #include <cmath>
 #include <vector>
@@ -91,39 +92,9 @@ inline void readDelayed (const VibratoState& s, float d, int n, int i, float& we
     }
 }
 
-// A linear ramp written out plainly: the arithmetic of the engine's
-// smoothers, value += step until the countdown ends on the target.
-struct LinearRamp
-{
-    float current, target, step = 0.0f;
-    int countdown = 0, steps;
-
-    LinearRamp (float value, int rampSteps) : current (value), target (value), steps (rampSteps) {}
-
-    void setTarget (float newTarget)
-    {
-        if (newTarget == target)
-            return;
-        target = newTarget;
-        countdown = steps;
-        step = (target - current) / (float) countdown;
-    }
-
-    float next()
-    {
-        if (countdown <= 0)
-            return target;
-        if (--countdown > 0)
-            current += step;
-        else
-            current = target;
-        return current;
-    }
-};
-
 struct Ramps
 {
-    LinearRamp rate, depth, mix, gain;
+    PlainLinearRamp rate, depth, mix, gain;
 };
 
 // process() with every value ramping: rate and depth step once per frame,

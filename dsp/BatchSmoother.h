@@ -127,7 +127,6 @@ public:
         return true;
     }
 
-private:
     // Whether value + step, + step, ... count times, each sum rounded as
     // float, is value + k * move for k = 1 to count, exactly.
     //
@@ -139,7 +138,8 @@ private:
     // it every sum is even and every move the same. Hence: if the start and
     // the last sum share a grid, and the first two moves agree, sum k is
     // value + k * move exactly (k * move is a whole number of grid steps
-    // inside the range, so the product and the sum need no rounding).
+    // inside the range, so the product and the sum need no rounding). The
+    // wide kernels prove an LFO's phases by it too (wideframes::provenPhases).
     static bool sumsAreLinear (float value, float step, int count, float& move) noexcept
     {
         const float first = value + step;
@@ -148,6 +148,7 @@ private:
         return shareGrid (value, last) && (first + step) - first == move;
     }
 
+private:
     // value + step, + step, ... count times, each sum rounded as float, into
     // out; returns the last sum. Linear sums do not depend on each other and
     // vectorise; anything else takes the additions one by one.

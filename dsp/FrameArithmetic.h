@@ -46,8 +46,9 @@ struct FrameArithmetic
     }
 
     // The LFO at each lane's phase, 0 to 1: the interpolated sine table, or
-    // the triangle in phase with it.
-    template <bool useSine>
+    // the triangle in phase with it. inRange: the caller has proven that the
+    // lanes' table pairs lie in one window (Lanes::tableWindowPairs).
+    template <bool useSine, bool inRange = false>
     static VELTRANO_LANE_INLINE Floats lfoAt (const MyWavetable& table, Floats phase) noexcept
     {
         const Floats one = L::floats (1.0f);
@@ -61,7 +62,10 @@ struct FrameArithmetic
             // The mask keeps k inside the table (phase 1.0 reads entry 0);
             // entry k + 1 follows entry k even at the end of it (getEntries).
             Floats a, b;
-            L::tablePairs (table.getEntries(), L::bitAnd (index, L::ints (MyWavetable::mask)), a, b);
+            if constexpr (inRange)
+                L::tableWindowPairs (table.getEntries(), L::bitAnd (index, L::ints (MyWavetable::mask)), a, b);
+            else
+                L::tablePairs (table.getEntries(), L::bitAnd (index, L::ints (MyWavetable::mask)), a, b);
 
             const Floats sine = L::add (a, L::mul (L::sub (b, a), frac));
             return L::mul (L::add (sine, one), L::floats (0.5f));
@@ -98,17 +102,26 @@ struct FrameArithmetic
     }
 
     // LFO, delay and ring positions of the frames from i on, given their
-    // phases and sweeps.
-    template <bool useSine>
+    // phases and sweeps. inRange: the caller has proven for these frames
+    // what the checks would find (wideframes::steadyRingSpan and
+    // provenPhases): the table pairs in one window, no delay to pin and no
+    // read across the rings' ends. The checks then only lengthen each
+    // frame's chain.
+    template <bool useSine, bool inRange = false>
     static VELTRANO_LANE_INLINE void locate (const frames::Pass& pass, Floats phase, Floats sweep, int i,
                                              FrameReads<Lanes>& out) noexcept
     {
-        const Floats lfo = lfoAt<useSine> (pass.table, phase);
-        const Floats delay = pinDelay (L::mul (L::mul (sweep, lfo), L::floats (pass.sampleRate)), pass.delayLimit);
+        const Floats lfo = lfoAt<useSine, inRange> (pass.table, phase);
+        Floats delay = L::mul (L::mul (sweep, lfo), L::floats (pass.sampleRate));
+        if constexpr (! inRange)
+            delay = pinDelay (delay, pass.delayLimit);
 
         const Ints whole = L::truncate (delay);
         L::storeAligned (out.frac, L::sub (delay, L::toFloats (whole)));
-        L::storeAligned (out.index, olderIndex (pass.rings, i, whole));
+        if constexpr (inRange)
+            L::storeAligned (out.index, L::sub (L::sub (L::countFrom (pass.rings.newest + i), whole), L::ints (1)));
+        else
+            L::storeAligned (out.index, olderIndex (pass.rings, i, whole));
     }
 
     // Zeroes the samples of each lane's pair that were written before the

@@ -47,7 +47,15 @@ bool VibratoEngine::cpuHasWideFrames() noexcept
 }
 
 VibratoEngine::VibratoEngine (float rateMinimumHz, bool useWideFrames)
-    : wideFrames (useWideFrames && cpuHasWideFrames()), rateMin (rateMinimumHz)
+    : VibratoEngine (rateMinimumHz, SpeedPaths { useWideFrames })
+{
+}
+
+VibratoEngine::VibratoEngine (float rateMinimumHz, SpeedPaths paths)
+    : wideFrames (paths.wideFrames && cpuHasWideFrames()),
+      rampRuns (wideFrames && paths.rampRuns),
+      rangeProof (wideFrames && paths.rangeProof),
+      rateMin (rateMinimumHz)
 {
     // The rings wait for prepare, which knows the rate they must serve: a
     // host creates and discards instances freely (scanning, loading a
@@ -251,10 +259,10 @@ int VibratoEngine::processRampBatch (float* left, float* right, int start, int n
     // left first: two consecutive values per frame. Where every smoother's
     // values form a run, the wide kernel works them out in registers.
     frames::RampRuns runs;
-    const bool rateRun = wideFrames && smoothedRate.takeRun (count, runs.rate);
-    const bool depthRun = wideFrames && smoothedDepth.takeRun (count, runs.depth);
-    const bool mixRun = wideFrames && smoothedDryWet.takeRun (2 * count, runs.mix);
-    const bool gainRun = wideFrames && smoothedGain.takeRun (2 * count, runs.gain);
+    const bool rateRun = rampRuns && smoothedRate.takeRun (count, runs.rate);
+    const bool depthRun = rampRuns && smoothedDepth.takeRun (count, runs.depth);
+    const bool mixRun = rampRuns && smoothedDryWet.takeRun (2 * count, runs.mix);
+    const bool gainRun = rampRuns && smoothedGain.takeRun (2 * count, runs.gain);
 
     const bool allRuns = rateRun && depthRun && mixRun && gainRun;
 
@@ -322,7 +330,8 @@ void VibratoEngine::processSteady (float* left, float* right, int start, int num
     float phase = lfoPhase;
 
     if (wideFrames)
-        start = wideframes::renderSteady<useSine, reachesSilence> (pass, phase, increment, values, start, numSamples);
+        start = wideframes::renderSteady<useSine, reachesSilence> (pass, phase, increment, values, start, numSamples,
+                                                                   rangeProof);
 
     // The phase is the only value carried from frame to frame. Running it
     // ahead for a batch leaves the frames independent of each other, so they

@@ -33,10 +33,21 @@ struct VibratoParameters
 class VibratoEngine
 {
 public:
+    // The engine's faster ways to the same bits. The product takes them all;
+    // the benchmarks and tests turn one off to see what it earns and that
+    // the output stays the same without it.
+    struct SpeedPaths
+    {
+        bool wideFrames = true; // eight frames at a time where the CPU can (AVX2)
+        bool rampRuns = true;   // ramps handed to the wide kernels as runs (BatchSmoother::takeRun)
+        bool rangeProof = true; // steady frames whose ranges are proven once skip the per-group checks
+    };
+
     // rateMinimumHz is the bottom of the rate range; it scales the sweep.
     // useWideFrames lets the engine take eight frames at a time where the CPU
     // can (AVX2); the output is the same bits either way.
     explicit VibratoEngine (float rateMinimumHz, bool useWideFrames = true);
+    VibratoEngine (float rateMinimumHz, SpeedPaths paths);
 
     static bool cpuHasWideFrames() noexcept;
     bool usesWideFrames() const noexcept { return wideFrames; }
@@ -116,6 +127,8 @@ private:
                             float* out, int from, int to) noexcept;
 
     const bool wideFrames;
+    const bool rampRuns;   // only with wideFrames
+    const bool rangeProof; // only with wideFrames
 
     Smoother smoothedRate { 0.1f };
     Smoother smoothedDepth { 0.0f };

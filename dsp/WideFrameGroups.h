@@ -18,6 +18,8 @@ namespace
 //       needs; called for groups in order, each before the two below.
 //   __m256 sweep (int offset) const             the group's sweeps.
 //   EightFrameValues values (int offset) const  its sweeps, dry/wet and gains.
+//   static constexpr bool inRange               whether the source's frames are
+//       proven to need none of the per-group checks (FrameArithmetic::locate).
 // The vector type's alignment attributes play no part in telling types apart.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"
@@ -64,7 +66,8 @@ VELTRANO_AVX2_INLINE int renderGroups (const frames::Pass& pass, int begin, int 
         for (int g = 0; g < count; ++g)
         {
             const int offset = groupLength * (first + g);
-            EightFrames::locate<useSine> (pass, phases[g], source.sweep (offset), begin + offset, reads[g]);
+            EightFrames::locate<useSine, Source::inRange> (pass, phases[g], source.sweep (offset), begin + offset,
+                                                           reads[g]);
         }
 
         for (int g = 0; g < count; ++g)

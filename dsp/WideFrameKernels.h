@@ -36,10 +36,31 @@ CpuReport readCpuReport() noexcept;
 bool available() noexcept;
 
 // Frames begin to end with every smoothed value constant. Advances phase by
-// increment for each frame it renders.
+// increment for each frame it renders. proveRanges: the frames whose ranges
+// the two proofs below settle once go without the per-group checks.
 template <bool useSine, bool reachesSilence = false>
 int renderSteady (const frames::Pass& pass, float& phase, float increment,
-                  const frames::FrameValues& values, int begin, int end) noexcept;
+                  const frames::FrameValues& values, int begin, int end, bool proveRanges = true) noexcept;
+
+// The proofs for a steady pass, in whole groups. What they leave out goes
+// through the checks, which are right everywhere; what they let in must be
+// exactly what the checks would have found.
+struct Span
+{
+    int from, to;
+};
+
+// The frames from begin, before end, whose delays no pin changes, whose ring
+// reads cross neither end of the rings, and whose LFO is slow enough for a
+// group's sine pairs to lie in one window, for a sweep and increment held
+// constant. Whole groups from begin; from == to when there is none.
+Span steadyRingSpan (const frames::Pass& pass, float increment, float sweep, int begin, int end) noexcept;
+
+// How many of the next count frames (whole groups) have phases that run
+// phase + k * move, with move the increment rounded onto phase's grid: none
+// wraps, none leaves phase's binade, and the last stays under the sine
+// table's last window. 0 when the next group already fails.
+int provenPhases (float phase, float increment, int count, float& move) noexcept;
 
 // The first frames of a ramp batch that starts at frame begin and holds
 // count frames with the smoothed values in ramp. Advances phase by the frames

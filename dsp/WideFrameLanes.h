@@ -62,6 +62,16 @@ VELTRANO_AVX2_INLINE void loadEightPairs (const float* base, const int* index, _
     seconds = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
+// The pairs from the eight entries at first, offset and nextOffset entries
+// on per lane.
+VELTRANO_AVX2_INLINE void loadTableWindow (const float* table, int first, __m256i offset, __m256i nextOffset,
+                                           __m256& firsts, __m256& seconds) noexcept
+{
+    const __m256 window = _mm256_loadu_ps (table + first);
+    firsts = _mm256_permutevar8x32_ps (window, offset);
+    seconds = _mm256_permutevar8x32_ps (window, nextOffset);
+}
+
 // loadEightPairs from the sine table. The phase rises across a group, so a
 // slow LFO reads all eight pairs from the eight entries at the first
 // frame's index: one load and two permutes instead of eight loads. Any other
@@ -76,9 +86,7 @@ VELTRANO_AVX2_INLINE void loadTablePairs (const float* table, __m256i index, __m
     if (_mm256_testz_si256 (_mm256_or_si256 (offset, nextOffset), _mm256_set1_epi32 (~7))
         && first <= MyWavetable::size + 1 - 8)
     {
-        const __m256 window = _mm256_loadu_ps (table + first);
-        firsts = _mm256_permutevar8x32_ps (window, offset);
-        seconds = _mm256_permutevar8x32_ps (window, nextOffset);
+        loadTableWindow (table, first, offset, nextOffset, firsts, seconds);
         return;
     }
 
@@ -167,6 +175,20 @@ struct EightLanes : eightlanes::VectorLanes<8>
     {
         __m256 a, b;
         loadTablePairs (entries, (__m256i) k, a, b);
+        firsts = a;
+        seconds = b;
+    }
+
+    // tablePairs for indices proven to run up from the first by at most six
+    // entries, with the eight entries from the first inside the table.
+    static VELTRANO_AVX2_INLINE void tableWindowPairs (const float* entries, Ints k, Floats& firsts,
+                                                       Floats& seconds) noexcept
+    {
+        const __m256i index = (__m256i) k;
+        const int first = _mm256_cvtsi256_si32 (index);
+        const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+        __m256 a, b;
+        loadTableWindow (entries, first, offset, _mm256_add_epi32 (offset, _mm256_set1_epi32 (1)), a, b);
         firsts = a;
         seconds = b;
     }

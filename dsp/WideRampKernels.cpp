@@ -125,6 +125,7 @@ template <typename Values>
 struct RampGroups
 {
     static_assert (isRampValues<Values>, "not a ramp batch's values: see isRampValues");
+    static constexpr bool inRange = false;
 
     template <typename Smoothed>
     VELTRANO_AVX2_INLINE RampGroups (const Smoothed& values, float fs, float lowestRate, float longestDelayMs,

@@ -1,6 +1,70 @@
-// The wide kernel for frames whose smoothed values are all constant.
+// The wide kernel for frames whose smoothed values are all constant, and the
+// proofs that let most of its frames go without the per-group checks.
 
 #include "dsp/WideFrameGroups.h"
+
+#include <cmath>
+
+namespace wideframes
+{
+Span steadyRingSpan (const frames::Pass& pass, float increment, float sweep, int begin, int end) noexcept
+{
+    // A group's sine positions span at most six entries when its phases
+    // span under 6 / size; the phase moves by the increment rounded, hence
+    // the margin (provenPhases checks the move itself).
+    constexpr float groupEntries = (float) (MyWavetable::size * (frames::groupLength - 1));
+    const bool slowLfo = increment > 0.0f && increment * groupEntries < 5.5f;
+
+    // The LFO stays within 0 and 1 but for its last bit, so every delay lies
+    // between 0 and sweep * fs, bar rounding that the factor covers: under
+    // the limit no pin changes one, and none truncates to more than farthest
+    // whole samples back (0 at no delay, where the bound is tight).
+    const float longest = sweep * pass.sampleRate * (1.0f + 1.0f / 1048576.0f);
+    if (! (slowLfo && sweep >= 0.0f && longest <= pass.delayLimit))
+        return { begin, begin };
+    const int farthest = (int) longest;
+
+    // Frame i reads ring index newest + i - whole - 1 and the one after it.
+    // That stays at 0 or above from frame farthest + 1 - newest on, and at
+    // length - 1 or below (the one after it at the wrap copy) before frame
+    // length + 1 - newest.
+    const auto& rings = pass.rings;
+    const int firstInside = std::max (begin, farthest + 1 - rings.newest);
+    const int from = begin + (firstInside - begin + frames::groupLength - 1) / frames::groupLength * frames::groupLength;
+    const int to = std::min (end, rings.length + 1 - rings.newest);
+    if (to - from < frames::groupLength)
+        return { begin, begin };
+    return { from, from + (to - from) / frames::groupLength * frames::groupLength };
+}
+
+int provenPhases (float phase, float increment, int count, float& move) noexcept
+{
+    // Under the ceiling, a phase's sine index is at most size + 1 - 8: the
+    // eight entries from a group's first index are inside the table.
+    constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
+    constexpr float groupEntries = (float) (MyWavetable::size * (frames::groupLength - 1));
+
+    if (! (std::isnormal (phase) && phase > 0.0f && phase < ceiling))
+        return 0;
+    move = (phase + increment) - phase;
+    if (! (move > 0.0f && move * groupEntries < 6.0f))
+        return 0;
+
+    // How far the phases get before the top of phase's binade or the
+    // ceiling. This only sizes the span: the proof is the check below.
+    int exponent;
+    std::frexp (phase, &exponent);
+    const float top = std::min (std::ldexp (1.0f, exponent), ceiling);
+    const float reach = std::min ((float) count, std::ceil ((top - phase) / move) - 1.0f);
+    const int proven = (int) reach / frames::groupLength * frames::groupLength;
+
+    float linearMove;
+    if (proven <= 0 || ! BatchSmoother::sumsAreLinear (phase, increment, proven, linearMove)
+        || ! (phase + (float) proven * linearMove < ceiling))
+        return 0;
+    return proven;
+}
+} // namespace wideframes
 
 #if VELTRANO_WIDE_FRAMES
 
@@ -21,6 +85,7 @@ namespace
 // pay, so fast rates always run serially.
 struct SteadyGroups
 {
+    static constexpr bool inRange = false;
     EightFrameValues eight;
     float phase;
     float increment;
@@ -79,14 +144,77 @@ struct SteadyGroups
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
+// Frames whose phases and ranges are proven (wideframes::provenPhases and
+// steadyRingSpan): phase k of the span is start + k * move, each product and
+// sum exact, so no phase waits for the one before.
+struct ProvenSteadyGroups
+{
+    static constexpr bool inRange = true;
+    EightFrameValues eight;
+    __m256 start, move;
+
+    VELTRANO_AVX2_INLINE ProvenSteadyGroups (const frames::FrameValues& v, float startPhase, float phaseMove) noexcept
+        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
+                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+          start (_mm256_set1_ps (startPhase)),
+          move (_mm256_set1_ps (phaseMove))
+    {
+    }
+
+    VELTRANO_AVX2_INLINE __m256 ready (int offset) const noexcept
+    {
+        const __m256 k = _mm256_add_ps (_mm256_set1_ps ((float) offset), _mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8));
+        return _mm256_add_ps (start, _mm256_mul_ps (k, move));
+    }
+
+    VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
+    VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
+};
+
+// Frames begin to end through the checks.
 template <bool useSine, bool reachesSilence>
-VELTRANO_AVX2 int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment,
-                                    const frames::FrameValues& v, int begin, int end) noexcept
+VELTRANO_AVX2 int renderCheckedAvx2 (const frames::Pass& pass, float& phase, float increment,
+                                     const frames::FrameValues& v, int begin, int end) noexcept
 {
     SteadyGroups source (v, phase, increment);
     const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, end, source);
     phase = source.phase;
     return rendered;
+}
+
+// Frames begin to end, proven, with the phase moving by move a frame.
+template <bool useSine, bool reachesSilence>
+VELTRANO_AVX2 int renderProvenAvx2 (const frames::Pass& pass, float& phase, float move,
+                                    const frames::FrameValues& v, int begin, int end) noexcept
+{
+    ProvenSteadyGroups source (v, phase, move);
+    const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, end, source);
+    phase += (float) (rendered - begin) * move;
+    return rendered;
+}
+
+template <bool useSine, bool reachesSilence>
+int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment, const frames::FrameValues& v,
+                      int begin, int end, bool proveRanges) noexcept
+{
+    const auto span = proveRanges ? wideframes::steadyRingSpan (pass, increment, v.sweep, begin, end)
+                                  : wideframes::Span { begin, begin };
+    if (span.from == span.to)
+        return renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, end);
+
+    // Checked up to the span, proven within it wherever the phases allow, a
+    // group at a time through the checks where they do not (a wrap, a power
+    // of two crossed), and checked after it.
+    int i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, span.from);
+    while (i < span.to)
+    {
+        float move;
+        if (const int proven = wideframes::provenPhases (phase, increment, span.to - i, move); proven > 0)
+            i = renderProvenAvx2<useSine, reachesSilence> (pass, phase, move, v, i, i + proven);
+        else
+            i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, i, i + frames::groupLength);
+    }
+    return renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, i, end);
 }
 } // namespace
 
@@ -95,9 +223,9 @@ namespace wideframes
 // Plain entry points: only the functions they call are built for AVX2.
 template <bool useSine, bool reachesSilence>
 int renderSteady (const frames::Pass& pass, float& phase, float increment,
-                  const frames::FrameValues& values, int begin, int end) noexcept
+                  const frames::FrameValues& values, int begin, int end, bool proveRanges) noexcept
 {
-    return renderSteadyAvx2<useSine, reachesSilence> (pass, phase, increment, values, begin, end);
+    return renderSteadyAvx2<useSine, reachesSilence> (pass, phase, increment, values, begin, end, proveRanges);
 }
 } // namespace wideframes
 
@@ -106,7 +234,7 @@ int renderSteady (const frames::Pass& pass, float& phase, float increment,
 namespace wideframes
 {
 template <bool useSine, bool reachesSilence>
-int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&, int begin, int) noexcept
+int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&, int begin, int, bool) noexcept
 {
     return begin;
 }
@@ -114,7 +242,7 @@ int renderSteady (const frames::Pass&, float&, float, const frames::FrameValues&
 
 #endif
 
-template int wideframes::renderSteady<true, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderSteady<false, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderSteady<true, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
-template int wideframes::renderSteady<false, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int) noexcept;
+template int wideframes::renderSteady<true, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int, bool) noexcept;
+template int wideframes::renderSteady<false, false> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int, bool) noexcept;
+template int wideframes::renderSteady<true, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int, bool) noexcept;
+template int wideframes::renderSteady<false, true> (const frames::Pass&, float&, float, const frames::FrameValues&, int, int, bool) noexcept;

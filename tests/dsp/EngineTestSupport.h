@@ -64,8 +64,13 @@ struct SideBySide
     long firstPhaseDifference = -1;
 
     explicit SideBySide (double rate, int referenceRing = 1000000, bool wideFrames = true)
+        : SideBySide (rate, referenceRing, VibratoEngine::SpeedPaths { wideFrames })
+    {
+    }
+
+    SideBySide (double rate, int referenceRing, VibratoEngine::SpeedPaths paths)
         : sampleRate (rate),
-          engine (std::make_unique<VibratoEngine> (0.1f, wideFrames)),
+          engine (std::make_unique<VibratoEngine> (0.1f, paths)),
           ref (std::make_unique<reference::Vibrato> (referenceRing))
     {
         engine->prepare (rate);

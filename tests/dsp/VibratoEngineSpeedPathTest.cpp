@@ -39,6 +39,17 @@ std::vector<int> repeat (int blockSize, int count)
     return std::vector<int> ((size_t) count, blockSize);
 }
 
+// Block sizes from one frame to more than a ring pass, around the kernels'
+// group (8), pass (64) and batch lengths, repeated.
+std::vector<int> blocksOfEverySize (int repeats)
+{
+    std::vector<int> blocks;
+    for (int r = 0; r < repeats; ++r)
+        for (int n : { 1, 7, 8, 9, 63, 64, 65, 333, 512, 1024, 4096, 5000 })
+            blocks.push_back (n);
+    return blocks;
+}
+
 // Moves one parameter at a time, so each smoother's ramp ends on its own,
 // inside a block and inside a batch.
 reference::Parameters oneAtATime (size_t block)
@@ -73,28 +84,49 @@ const SpeedPathCase cases[] = {
                       p.volume = b % 2 == 0 ? 0.0f : -3.0f; return p; } },
     { "fastestRateHeldSteady", 44100.0, repeat (1000, 30),
       [] (size_t) { reference::Parameters p; p.depth = 100.0f; p.rate = 10000.0f; return p; } },
+    // Steady blocks of every awkward size while the rings' write position
+    // wraps twice (their length at 16 kHz is about 85000), at a delay the
+    // steady proof takes and then at one five times as long.
+    { "steadyBlocksOfEverySizeAcrossTheRingsWrap", 16000.0, blocksOfEverySize (18),
+      [] (size_t b) { reference::Parameters p; p.depth = 100.0f; p.rate = b < 100 ? 3.0f : 0.6f; return p; } },
 };
 // clang-format on
 
-// Each case runs with the eight-frame kernels, where this CPU has them, and
-// without.
-class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, bool>>
+// The engine's speed paths, each turned off once: none may change a bit.
+struct PathChoice
+{
+    const char* name;
+    VibratoEngine::SpeedPaths paths;
+};
+
+void PrintTo (const PathChoice& c, std::ostream* os) { *os << c.name; }
+
+const PathChoice pathChoices[] = {
+    { "all", {} },
+    { "narrow", { false } },
+    { "noRampRuns", { true, false } },
+    { "noRangeProof", { true, true, false } },
+};
+
+// Each case runs with every path, where this CPU has the eight-frame
+// kernels, and without each.
+class EngineSpeedPaths : public ::testing::TestWithParam<std::tuple<SpeedPathCase, PathChoice>>
 {
 };
 
 TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 {
     const auto& c = std::get<0> (GetParam());
-    const bool wide = std::get<1> (GetParam());
-    if (wide && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
+    const auto paths = std::get<1> (GetParam()).paths;
+    if (paths.wideFrames && lacksWideFrames (VibratoEngine::cpuHasWideFrames()))
         GTEST_SKIP() << "this CPU has no AVX2";
 
     size_t total = 0;
     for (int n : c.blocks)
         total += (size_t) n;
 
-    SideBySide pair (c.sampleRate, 1000000, wide);
-    ASSERT_EQ (pair.engine->usesWideFrames(), wide);
+    SideBySide pair (c.sampleRate, 1000000, paths);
+    ASSERT_EQ (pair.engine->usesWideFrames(), paths.wideFrames);
     auto viaEngine = Stereo::noise (total, 7);
     auto viaReference = viaEngine;
     pair.run (viaEngine, viaReference, c.blocks, c.schedule);
@@ -104,9 +136,9 @@ TEST_P (EngineSpeedPaths, MatchTheReferenceBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Switches, EngineSpeedPaths,
-                          ::testing::Combine (::testing::ValuesIn (cases), ::testing::Bool()),
+                          ::testing::Combine (::testing::ValuesIn (cases), ::testing::ValuesIn (pathChoices)),
                           [] (const auto& info) {
-                              return std::string (std::get<0> (info.param).name)
-                                     + (std::get<1> (info.param) ? "_wide" : "_narrow");
+                              return std::string (std::get<0> (info.param).name) + "_"
+                                     + std::get<1> (info.param).name;
                           });
 } // namespace

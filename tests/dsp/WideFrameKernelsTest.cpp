@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -137,6 +138,35 @@ TEST_P (WideSteadyFrames, MatchOneFrameAtATimeBitForBit)
     EXPECT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * frameCount));
 }
 
+// Renders frames 0 to count - 1 through the wide kernel (proofs on) and
+// frame by frame, and says where they first differ (-1: nowhere).
+long firstDifferenceFromSerial (const Fixture& fixture, int newest, float increment, float startPhase,
+                                const frames::FrameValues& values, int count)
+{
+    std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + count);
+    std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + count);
+    auto wideLeft = serialLeft, wideRight = serialRight;
+
+    const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
+    float serialPhase = startPhase;
+    for (int i = 0; i < count; ++i)
+        frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
+
+    const auto widePass = fixture.pass (wideLeft, wideRight, newest);
+    float widePhase = startPhase;
+    int i = wideframes::renderSteady<true> (widePass, widePhase, increment, values, 0, count);
+    for (; i < count; ++i)
+        frames::renderFrame<true> (widePass, frames::advancePhaseBy (widePhase, increment), values, i);
+
+    if (widePhase != serialPhase)
+        return count;
+    for (int f = 0; f < count; ++f)
+        if (std::memcmp (&wideLeft[(size_t) f], &serialLeft[(size_t) f], sizeof (float)) != 0
+            || std::memcmp (&wideRight[(size_t) f], &serialRight[(size_t) f], sizeof (float)) != 0)
+            return f;
+    return -1;
+}
+
 // Eight frames whose delay is short or moves by less than a sample a frame
 // read within nine neighbouring samples, which the kernel fetches as a window
 // instead of pair by pair. Each case walks the block's reads across the
@@ -178,25 +208,110 @@ TEST_P (WideFramesAtTheRingsEnd, MatchOneFrameAtATimeBitForBit)
     const frames::FrameValues values { c.sweep, 0.7f, 0.7f, 0.9f, 0.9f };
 
     for (int newest = c.firstNewest; newest <= c.lastNewest; ++newest)
+        ASSERT_EQ (firstDifferenceFromSerial (fixture, newest, increment, c.startPhase, values, ringEndFrames), -1)
+            << "newest " << newest;
+}
+
+// Frames from phase on, one addition at a time, before one reaches limit.
+int framesBelow (float phase, float increment, float limit)
+{
+    int frames = 0;
+    while (frames::advancePhaseBy (phase, increment) < limit)
+        ++frames;
+    return frames;
+}
+
+// The steady kernel proves a span's phases once and then adds nothing up:
+// phase k is start + k * move. Each case puts the span's end right at a
+// limit of that proof, at every alignment of a group: the top of the
+// phase's binade, where the move changes (the increment is not on the next
+// binade's grid), and the last phase whose sine window of eight entries
+// stays inside the table. The proof must reach the last whole group below
+// the limit and stop there.
+struct PhaseLimitCase
+{
+    const char* name;
+    float increment;
+    float limit;
+};
+
+void PrintTo (const PhaseLimitCase& c, std::ostream* os) { *os << c.name; }
+
+const PhaseLimitCase phaseLimitCases[] = {
+    // On the grid below 0.5, and half a grid step off the one above it:
+    // there every addition is a tie.
+    { "binadeTopAtAHalf", 1677.5f * std::ldexp (1.0f, -24), 0.5f },
+    // Off both grids: the move changes from one binade to the next.
+    { "binadeTopAtAQuarter", 3.0e-5f, 0.25f },
+    { "sineTableEnd", 1.0e-5f, 4090.0f / 4096.0f },
+};
+
+class ProvenSteadyPhases : public ::testing::TestWithParam<PhaseLimitCase>
+{
+};
+
+TEST_P (ProvenSteadyPhases, ReachTheirLimitAndMatchOneFrameAtATime)
+{
+    if (lacksWideFrames (wideframes::available()))
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    const auto& c = GetParam();
+    const Fixture fixture;
+    const frames::FrameValues values { 0.001f, 0.7f, 0.7f, 0.9f, 0.9f };
+    constexpr int count = 512;
+
+    for (int before = 60; before < 80; ++before)
+    {
+        // Frames to the limit: before, give or take the rounding.
+        const float start = c.limit - (float) before * c.increment;
+        SCOPED_TRACE (testing::Message() << before << " frames from the limit");
+
+        const int below = framesBelow (start, c.increment, c.limit);
+        float move;
+        EXPECT_EQ (wideframes::provenPhases (start, c.increment, count, move), below / 8 * 8);
+        EXPECT_EQ (firstDifferenceFromSerial (fixture, ringLength / 2, c.increment, start, values, count), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Limits, ProvenSteadyPhases, ::testing::ValuesIn (phaseLimitCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The ring side of the proof: under a sample of delay, so that frame i
+// reads ring index newest + i - 1 and the one after it, both heard, and the
+// first reads walk across the ring's start (newest below 1) while the last
+// walk across its end. The span the proof gives must start at the first
+// whole group reading index 0 or above and end before the first reading
+// past the wrap copy.
+TEST (ProvenSteadyRing, SpanEndsRightAtTheRingsEnds)
+{
+    if (lacksWideFrames (wideframes::available()))
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    const Fixture fixture;
+    const float sweep = 0.75f / 48000.0f;
+    const frames::FrameValues values { sweep, 0.7f, 0.7f, 0.9f, 0.9f };
+    const float increment = 1.0f / (48000.0f / 5.0f);
+    constexpr int count = 128;
+
+    for (int newest = -20; newest <= 4; ++newest)
     {
         SCOPED_TRACE (testing::Message() << "newest " << newest);
+        std::vector<float> left (count), right (count);
+        const auto span = wideframes::steadyRingSpan (fixture.pass (left, right, newest), increment, sweep, 0, count);
+        EXPECT_EQ (span.from, std::max (0, (1 - newest + 7) / 8 * 8));
+        EXPECT_EQ (span.to, count);
+        EXPECT_EQ (firstDifferenceFromSerial (fixture, newest, increment, 0.25f, values, count), -1);
+    }
 
-        std::vector<float> serialLeft (fixture.blockLeft.begin(), fixture.blockLeft.begin() + ringEndFrames);
-        std::vector<float> serialRight (fixture.blockRight.begin(), fixture.blockRight.begin() + ringEndFrames);
-        auto wideLeft = serialLeft, wideRight = serialRight;
-
-        const auto serialPass = fixture.pass (serialLeft, serialRight, newest);
-        float serialPhase = c.startPhase;
-        for (int i = 0; i < ringEndFrames; ++i)
-            frames::renderFrame<true> (serialPass, frames::advancePhaseBy (serialPhase, increment), values, i);
-
-        float widePhase = c.startPhase;
-        ASSERT_EQ (ringEndFrames, wideframes::renderSteady<true> (fixture.pass (wideLeft, wideRight, newest), widePhase,
-                                                                  increment, values, 0, ringEndFrames));
-
-        EXPECT_EQ (widePhase, serialPhase);
-        ASSERT_EQ (0, std::memcmp (wideLeft.data(), serialLeft.data(), sizeof (float) * ringEndFrames));
-        ASSERT_EQ (0, std::memcmp (wideRight.data(), serialRight.data(), sizeof (float) * ringEndFrames));
+    for (int newest = ringLength - count - 12; newest <= ringLength - count + 12; ++newest)
+    {
+        SCOPED_TRACE (testing::Message() << "newest " << newest);
+        std::vector<float> left (count), right (count);
+        const auto span = wideframes::steadyRingSpan (fixture.pass (left, right, newest), increment, sweep, 0, count);
+        const int lastInside = std::min (count, ringLength + 1 - newest);
+        EXPECT_EQ (span.from, 0);
+        EXPECT_EQ (span.to, lastInside / 8 * 8);
+        EXPECT_EQ (firstDifferenceFromSerial (fixture, newest, increment, 0.25f, values, count), -1);
     }
 }
 

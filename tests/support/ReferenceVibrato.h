@@ -2,9 +2,13 @@
 
 // A deliberately naive second implementation of the vibrato, written straight
 // from the engine's documented arithmetic: one pass per block, rings of a
-// fixed length, no chunking, no clamping, no shared code with the plug-in.
+// fixed length, no chunking, no clamping, no shared code with the plug-in
+// (its plain ramp, which the benchmarks' minimal loops share, is no part of
+// the plug-in).
 // Tests compare the plug-in against it bit for bit, so any reordering of
 // floating-point operations in the real engine shows up as a failure.
+
+#include "../../dsp/PlainLinearRamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,49 +16,8 @@
 
 namespace reference
 {
-// Linear ramp with the framework's semantics: a new target restarts the ramp
-// from the current value; an unchanged target does nothing.
-struct LinearRamp
-{
-    float current = 0.0f, target = 0.0f, step = 0.0f;
-    int steps = 0, countdown = 0;
-
-    explicit LinearRamp (float initial) : current (initial), target (initial) {}
-
-    void reset (double sampleRate, double seconds)
-    {
-        steps = (int) std::floor (seconds * sampleRate);
-        current = target;
-        countdown = 0;
-    }
-
-    void setTarget (float value)
-    {
-        if (value == target)
-            return;
-        if (steps <= 0)
-        {
-            current = target = value;
-            countdown = 0;
-            return;
-        }
-        target = value;
-        countdown = steps;
-        step = (target - current) / (float) countdown;
-    }
-
-    float next()
-    {
-        if (countdown <= 0)
-            return target;
-        --countdown;
-        if (countdown > 0)
-            current += step;
-        else
-            current = target;
-        return current;
-    }
-};
+// The framework's linear ramp, written out plainly (PlainLinearRamp.h).
+using LinearRamp = PlainLinearRamp;
 
 struct Parameters
 {
