@@ -29,7 +29,7 @@ class FramePredictor
 public:
     FramePredictor (const juce::AudioBuffer<float>& audio, const VibratoParameters& p, float rateMinimum, double rate)
         : input (audio),
-          useSine (p.shape < 0.5f),
+          useSine (! shapeSelectsTriangle (p.shape)),
           sampleRate ((float) (int) rate),
           // Twice the longest delay the parameters reach: the pin never acts.
           silence ((int) (2.0f * msToSeconds (VibratoEngine::maxDelayMs) * sampleRate)),
@@ -53,8 +53,11 @@ public:
     {
         left = input.getSample (0, frame);
         right = input.getSample (1, frame);
+        // The rings hold the whole input from the start: every sample counts
+        // as written, so no read is masked to silence.
+        const int length = (int) rings[0].size() - 1;
         const frames::Pass pass { table,
-                                  { rings[0].data(), rings[1].data(), (int) rings[0].size() - 1, silence + frame },
+                                  { rings[0].data(), rings[1].data(), length, silence + frame, silence + frame, length },
                                   sampleRate,
                                   delayLimit,
                                   &left,
