@@ -37,11 +37,15 @@ Span steadyRingSpan (const frames::Pass& pass, float increment, float sweep, int
     return { from, from + (to - from) / frames::groupLength * frames::groupLength };
 }
 
+namespace
+{
+// Under the ceiling, a phase's sine index is at most size + 1 - 8: the eight
+// entries from a group's first index are inside the table.
+constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
+} // namespace
+
 int provenPhases (float phase, float increment, int count, float& move) noexcept
 {
-    // Under the ceiling, a phase's sine index is at most size + 1 - 8: the
-    // eight entries from a group's first index are inside the table.
-    constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
     constexpr float groupEntries = (float) (MyWavetable::size * (frames::groupLength - 1));
 
     if (! (std::isnormal (phase) && phase > 0.0f && phase < ceiling))
@@ -63,6 +67,13 @@ int provenPhases (float phase, float increment, int count, float& move) noexcept
         || ! (phase + (float) proven * linearMove < ceiling))
         return 0;
     return proven;
+}
+
+bool provenSerialGroup (float before, float last) noexcept
+{
+    // The increment is far below a cycle a group, so a wrap leaves the last
+    // phase below the one before the group; NaN fails every comparison.
+    return before >= 0.0f && last >= before && last < ceiling;
 }
 } // namespace wideframes
 
@@ -171,6 +182,35 @@ struct ProvenSteadyGroups
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
+// One group whose ranges are proven (wideframes::steadyRingSpan) and whose
+// phases were added up serially and proven (wideframes::provenSerialGroup).
+struct SerialProvenGroup
+{
+    static constexpr bool inRange = true;
+    EightFrameValues eight;
+    __m256 phases;
+
+    VELTRANO_AVX2_INLINE __m256 ready (int) const noexcept { return phases; }
+    VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
+    VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
+};
+
+// The group from begin, proven, if its phases are: a power of two crossed,
+// where provenPhases stops. Returns begin where they are not.
+template <bool useSine, bool reachesSilence>
+VELTRANO_AVX2 int renderSerialProvenAvx2 (const frames::Pass& pass, float& phase, float increment,
+                                          const frames::FrameValues& v, int begin) noexcept
+{
+    float last = phase;
+    SerialProvenGroup source { { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
+                                 _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+                               advanceEight (last, [increment] (int) { return increment; }) };
+    if (! wideframes::provenSerialGroup (phase, last))
+        return begin;
+    phase = last;
+    return renderGroups<useSine, reachesSilence> (pass, begin, begin + frames::groupLength, source);
+}
+
 // Frames begin to end through the checks.
 template <bool useSine, bool reachesSilence>
 VELTRANO_AVX2 int renderCheckedAvx2 (const frames::Pass& pass, float& phase, float increment,
@@ -211,6 +251,8 @@ int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment, c
         float move;
         if (const int proven = wideframes::provenPhases (phase, increment, span.to - i, move); proven > 0)
             i = renderProvenAvx2<useSine, reachesSilence> (pass, phase, move, v, i, i + proven);
+        else if (const int next = renderSerialProvenAvx2<useSine, reachesSilence> (pass, phase, increment, v, i); next > i)
+            i = next;
         else
             i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, i, i + frames::groupLength);
     }
