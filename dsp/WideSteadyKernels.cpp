@@ -4,6 +4,8 @@
 #include "dsp/WideFrameGroups.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace wideframes
 {
@@ -42,6 +44,17 @@ namespace
 // Under the ceiling, a phase's sine index is at most size + 1 - 8: the eight
 // entries from a group's first index are inside the table.
 constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
+
+// The power of two above a positive normal x, from its exponent bits
+// (frexp and ldexp are calls into the C library, and this runs every block).
+float powerOfTwoAbove (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    bits = (bits & 0x7f800000u) + 0x00800000u;
+    std::memcpy (&x, &bits, sizeof (bits));
+    return x;
+}
 } // namespace
 
 int provenPhases (float phase, float increment, int count, float& move) noexcept
@@ -56,9 +69,7 @@ int provenPhases (float phase, float increment, int count, float& move) noexcept
 
     // How far the phases get before the top of phase's binade or the
     // ceiling. This only sizes the span: the proof is the check below.
-    int exponent;
-    std::frexp (phase, &exponent);
-    const float top = std::min (std::ldexp (1.0f, exponent), ceiling);
+    const float top = std::min (powerOfTwoAbove (phase), ceiling);
     const float reach = std::min ((float) count, std::ceil ((top - phase) / move) - 1.0f);
     const int proven = (int) reach / frames::groupLength * frames::groupLength;
 
@@ -216,6 +227,8 @@ template <bool useSine, bool reachesSilence>
 VELTRANO_AVX2 int renderCheckedAvx2 (const frames::Pass& pass, float& phase, float increment,
                                      const frames::FrameValues& v, int begin, int end) noexcept
 {
+    if (end - begin < frames::groupLength)
+        return begin;
     SteadyGroups source (v, phase, increment);
     const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, end, source);
     phase = source.phase;
