@@ -167,26 +167,31 @@ struct SteadyGroups
 };
 
 // Frames whose phases and ranges are proven (wideframes::provenPhases and
-// steadyRingSpan): phase k of the span is start + k * move, each product and
-// sum exact, so no phase waits for the one before.
+// steadyRingSpan): phase k of the span is start + k * move, a number on the
+// phases' grid. Every such number and every sum of two of them inside the
+// binade is exact, so each group's phases are the group before's plus eight
+// moves, one addition that no rounding can part from the serial sums.
 struct ProvenSteadyGroups
 {
     static constexpr bool inRange = true;
     EightFrameValues eight;
-    __m256 start, move;
+    __m256 next;      // the next group's phases
+    __m256 groupMove; // eight moves, exact: a power of two times one
 
     VELTRANO_AVX2_INLINE ProvenSteadyGroups (const frames::FrameValues& v, float startPhase, float phaseMove) noexcept
         : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
                   _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
-          start (_mm256_set1_ps (startPhase)),
-          move (_mm256_set1_ps (phaseMove))
+          next (_mm256_add_ps (_mm256_set1_ps (startPhase),
+                               _mm256_mul_ps (_mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_ps (phaseMove)))),
+          groupMove (_mm256_set1_ps (8.0f * phaseMove))
     {
     }
 
-    VELTRANO_AVX2_INLINE __m256 ready (int offset) const noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int) noexcept
     {
-        const __m256 k = _mm256_add_ps (_mm256_set1_ps ((float) offset), _mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8));
-        return _mm256_add_ps (start, _mm256_mul_ps (k, move));
+        const __m256 phases = next;
+        next = _mm256_add_ps (next, groupMove);
+        return phases;
     }
 
     VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
