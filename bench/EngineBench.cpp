@@ -39,7 +39,10 @@ class FlushDenormals
 {
 public:
 #if defined(__SSE__) || defined(_M_X64)
-    FlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+    FlushDenormals() noexcept : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | flushToZero | denormalsAreZero);
+    }
     ~FlushDenormals() noexcept { _mm_setcsr (saved); }
 
 private:
