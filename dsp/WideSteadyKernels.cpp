@@ -92,6 +92,13 @@ bool provenSerialGroup (float before, float last) noexcept
 
 namespace
 {
+// The same values for all eight frames.
+VELTRANO_AVX2_INLINE EightFrameValues eightOf (const frames::FrameValues& v) noexcept
+{
+    return { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1), _mm256_set1_ps (v.gain0),
+             _mm256_set1_ps (v.gain1) };
+}
+
 // Every smoothed value constant.
 //
 // With a constant increment the phase additions need not run one after the
@@ -117,8 +124,7 @@ struct SteadyGroups
     __m256 eightSteps; // what the prediction moves on by per group
 
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float startPhase, float phaseIncrement) noexcept
-        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+        : eight (eightOf (v)),
           phase (startPhase),
           increment (phaseIncrement),
           mayPredict (worthPredicting (phaseIncrement)),
@@ -168,19 +174,18 @@ struct SteadyGroups
 
 // Frames whose phases and ranges are proven (wideframes::provenPhases and
 // steadyRingSpan): phase k of the span is start + k * move, a number on the
-// phases' grid. Every such number and every sum of two of them inside the
-// binade is exact, so each group's phases are the group before's plus eight
-// moves, one addition that no rounding can part from the serial sums.
+// phases' grid inside one binade, and so is a group's phase plus eight moves:
+// that sum is exact. Each group's phases are then the group before's plus
+// eight moves, one addition that no rounding can part from the serial sums.
 struct ProvenSteadyGroups
 {
     static constexpr bool inRange = true;
     EightFrameValues eight;
     __m256 next;      // the next group's phases
-    __m256 groupMove; // eight moves, exact: a power of two times one
+    __m256 groupMove; // eight moves, exact: eight is a power of two
 
     VELTRANO_AVX2_INLINE ProvenSteadyGroups (const frames::FrameValues& v, float startPhase, float phaseMove) noexcept
-        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+        : eight (eightOf (v)),
           next (_mm256_add_ps (_mm256_set1_ps (startPhase),
                                _mm256_mul_ps (_mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_ps (phaseMove)))),
           groupMove (_mm256_set1_ps (8.0f * phaseMove))
@@ -218,9 +223,7 @@ VELTRANO_AVX2 int renderSerialProvenAvx2 (const frames::Pass& pass, float& phase
                                           const frames::FrameValues& v, int begin) noexcept
 {
     float last = phase;
-    SerialProvenGroup source { { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                                 _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
-                               advanceEight (last, [increment] (int) { return increment; }) };
+    SerialProvenGroup source { eightOf (v), advanceEight (last, [increment] (int) { return increment; }) };
     if (! wideframes::provenSerialGroup (phase, last))
         return begin;
     phase = last;
@@ -260,9 +263,10 @@ int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment, c
     if (span.from == span.to)
         return renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, end);
 
-    // Checked up to the span, proven within it wherever the phases allow, a
-    // group at a time through the checks where they do not (a wrap, a power
-    // of two crossed), and checked after it.
+    // Checked up to the span, proven within it wherever the phases allow (a
+    // run of them at once, or a group added up serially across a power of
+    // two), a group at a time through the checks where they do not (a wrap,
+    // the table's last window), and checked after it.
     int i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, span.from);
     while (i < span.to)
     {
