@@ -1,14 +1,14 @@
 #pragma once
 
 // The vibrato as fast as this CPU does it without caring for the bits: AVX2
-// with fused multiply-adds, single precision throughout, the phases a
-// group's step apart, the sine as a short polynomial instead of a table, a ring whose length is
-// a power of two so that a mask wraps every read, and the ring's pairs read
-// as a window where eight frames' reads fit in one (gathers are slow on some
-// of the CPUs it runs on). Steady settings only. Its output differs from the
-// engine's in the last bits (the phases, the sine and the fused roundings),
-// so it is no product code: it is the floor the engine's figures are held
-// against.
+// with fused multiply-adds, single precision throughout, the phases a group's
+// step apart, the sine as a short polynomial instead of a table, a ring whose
+// length is a power of two so that a mask wraps every read, and the ring's
+// pairs read as a window where eight frames' reads fit in one and by scalar
+// loads where they do not (gathers are slower on the CPUs it was measured
+// on). Steady settings only. Its output differs from the engine's in the
+// last bits (the phases, the sine and the fused roundings), so it is no
+// product code: it is the floor the engine's figures are held against.
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 # session: the engine rows (VeltranoEngineBench), processBlock's
 # (VeltranoBench) and the VST3 module's process() as a host calls it
 # (VeltranoHostBench), each program run natively and then under Wine, row by
-# row, round after round (A B A B ...),
-# so that the machine's drift reaches both alike. Each run repeats its row;
-# a figure is the median time per iteration over every repetition of
-# every round. Prints one table: row, Linux, Windows, Windows / Linux.
+# row, round after round (A B A B ...), so that the machine's drift reaches
+# both alike. Each run repeats its row; a figure is the median time per
+# iteration over every repetition of every round. Prints one table: row,
+# Linux, Windows, Windows / Linux.
 #
 # The time is the process's CPU time: on a machine others share, the wall
 # clock also counts the time the program waited for a core.
