@@ -3,7 +3,10 @@
 // its faster paths turned off. All figures are per channel-sample at 48 kHz
 // in 512-sample blocks.
 //
-//   VeltranoBench --benchmark_filter='Engine|Minimal|Paths|Yardstick'
+//   VeltranoEngineBench --benchmark_filter='Engine|Minimal|Paths|Yardstick'
+//
+// It links the DSP library alone, so it keeps the processor's denormal
+// handling itself (FlushDenormals).
 //
 // The Paths_ and Yardstick_ rows time two ways of processing the same
 // setting in turns, a few blocks each, within one benchmark: their ratio
@@ -17,6 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -25,6 +32,25 @@
 
 namespace
 {
+// Denormals read and written as zero while it lives, as the processor's
+// callback has them (the framework's ScopedNoDenormals, in a module this
+// program does not link).
+class FlushDenormals
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    FlushDenormals() noexcept : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | flushToZero | denormalsAreZero);
+    }
+    ~FlushDenormals() noexcept { _mm_setcsr (saved); }
+
+private:
+    static constexpr unsigned int flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    unsigned int saved;
+#endif
+};
+
 constexpr double sampleRate = 48000.0;
 constexpr int block = 512;
 constexpr float rateMin = 0.1f;
@@ -97,7 +123,7 @@ void keep (StereoBlock& buffer)
 // finished so that the steady state is measured.
 struct EngineRun
 {
-    juce::ScopedNoDenormals noDenormals; // as the processor's callback does
+    FlushDenormals noDenormals; // as the processor's callback does
     Setting setting;
     VibratoEngine engine;
     const StereoBlock source;
@@ -278,7 +304,7 @@ void yardstickBench (benchmark::State& state, Setting setting)
 
 void minimalLoopBench (benchmark::State& state, Setting setting)
 {
-    juce::ScopedNoDenormals noDenormals;
+    FlushDenormals noDenormals;
     minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;
@@ -310,7 +336,7 @@ void minimalLoopBench (benchmark::State& state, Setting setting)
 // does for the engine: the yardstick for the engine's ramping case.
 void minimalRampingBench (benchmark::State& state, Setting setting)
 {
-    juce::ScopedNoDenormals noDenormals;
+    FlushDenormals noDenormals;
     minimal::VibratoState vibrato (VibratoEngine::ringLengthFor (sampleRate));
 
     const float fs = (float) (int) sampleRate;

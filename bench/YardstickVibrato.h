@@ -1,14 +1,14 @@
 #pragma once
 
 // The vibrato as fast as this CPU does it without caring for the bits: AVX2
-// with fused multiply-adds, phases worked out in double from the frame
-// number, the sine as a polynomial instead of a table, a ring whose length is
-// a power of two so that a mask wraps every read, and the ring's pairs read
-// as a window where eight frames' reads fit in one (gathers are slow on some
-// of the CPUs it runs on). Steady settings only. Its output differs from the
-// engine's in the last bits (the phases, the sine and the fused roundings),
-// so it is no product code: it is the floor the engine's figures are held
-// against.
+// with fused multiply-adds, single precision throughout, the phases a group's
+// step apart, the sine as a short polynomial instead of a table, a ring whose
+// length is a power of two so that a mask wraps every read, and the ring's
+// pairs read as a window where eight frames' reads fit in one and by scalar
+// loads where they do not (gathers are slower on the CPUs it was measured
+// on). Steady settings only. Its output differs from the engine's in the
+// last bits (the phases, the sine and the fused roundings), so it is no
+// product code: it is the floor the engine's figures are held against.
 
 #include <algorithm>
 #include <cmath>
@@ -46,20 +46,20 @@ struct VibratoState
 #if VELTRANO_YARDSTICK
 #define VELTRANO_YARDSTICK_AVX2 __attribute__ ((target ("avx2,fma"), always_inline)) inline
 
-// sin (2 pi phase), to a few parts in a million.
+// sin (2 pi phase) for phases 0 to 1, to a few parts in a million: folded
+// into a quarter cycle either side of 0 (sin (pi - a) = sin a), then an odd
+// polynomial of degree seven fitted to the sine over it.
 VELTRANO_YARDSTICK_AVX2 __m256 sineOfCycles (__m256 phase)
 {
-    // Into [-0.5, 0.5), then folded into [-0.25, 0.25] (sin (pi - a) = sin a).
-    __m256 t = _mm256_sub_ps (phase, _mm256_floor_ps (_mm256_add_ps (phase, _mm256_set1_ps (0.5f))));
+    __m256 t = _mm256_sub_ps (phase, _mm256_round_ps (phase, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     t = _mm256_max_ps (_mm256_min_ps (t, _mm256_sub_ps (_mm256_set1_ps (0.5f), t)),
                        _mm256_sub_ps (_mm256_set1_ps (-0.5f), t));
     const __m256 a = _mm256_mul_ps (t, _mm256_set1_ps (6.2831853f));
     const __m256 a2 = _mm256_mul_ps (a, a);
-    __m256 p = _mm256_set1_ps (1.0f / 362880.0f);
-    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (-1.0f / 5040.0f));
-    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (1.0f / 120.0f));
-    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (-1.0f / 6.0f));
-    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (1.0f));
+    __m256 p = _mm256_set1_ps (-1.8363654e-4f);
+    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (8.3063499e-3f));
+    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (-1.6664824e-1f));
+    p = _mm256_fmadd_ps (p, a2, _mm256_set1_ps (9.9999660e-1f));
     return _mm256_mul_ps (p, a);
 }
 
@@ -95,11 +95,10 @@ VELTRANO_YARDSTICK_AVX2 void ringPairs (const float* ring, const int* index, __m
     const int newest = s.writePosition; // where block sample 0 went
     s.writePosition = (s.writePosition + n) & mask;
 
-    const __m256 lanes = _mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8);
     const __m256i laneInts = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 delayScale = _mm256_set1_ps (0.5f * sweep * fs);
     const __m256 dryGain = _mm256_set1_ps ((1.0f - mix) * gain), wetGain = _mm256_set1_ps (mix * gain);
-    const __m256 inc = _mm256_set1_ps ((float) increment);
+    const __m256 groupStep = _mm256_set1_ps ((float) (8.0 * increment));
     const __m256i ringMask = _mm256_set1_epi32 (mask);
 
     // Positions for a pass of groups first, then their reads: a group's
@@ -109,16 +108,22 @@ VELTRANO_YARDSTICK_AVX2 void ringPairs (const float* ring, const int* index, __m
     alignas (32) int older[groups][8];
     __m256 fracs[groups];
 
+    // The phases in single precision, a group's step added to the last
+    // group's: over a block that drifts by a few millionths of a cycle. Whole
+    // cycles are dropped as they pass; the block starts from the phase kept
+    // in double.
+    const float start = (float) s.phase;
+    __m256 phase = _mm256_setr_ps (start, start, start, start, start, start, start, start);
+    phase = _mm256_add_ps (phase, _mm256_mul_ps (_mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8),
+                                                 _mm256_set1_ps ((float) increment)));
+
     for (int pass = 0; pass < n; pass += 8 * groups)
     {
         const int count = std::min (groups, (n - pass) / 8);
         for (int g = 0; g < count; ++g)
         {
             const int i = pass + 8 * g;
-            // The phase's whole cycles are dropped in double before it goes
-            // to float, so its precision does not decay over a long run.
-            const double start = s.phase + increment * i;
-            const __m256 phase = _mm256_fmadd_ps (lanes, inc, _mm256_set1_ps ((float) (start - std::floor (start))));
+            phase = _mm256_sub_ps (phase, _mm256_floor_ps (phase));
 
             // (sine + 1) / 2 * sweep * fs in one multiply-add.
             const __m256 delay = _mm256_fmadd_ps (sineOfCycles (phase), delayScale, delayScale);
@@ -127,6 +132,7 @@ VELTRANO_YARDSTICK_AVX2 void ringPairs (const float* ring, const int* index, __m
             const __m256i newer = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (newest + i), laneInts), whole);
             _mm256_store_si256 ((__m256i*) older[g],
                                 _mm256_and_si256 (_mm256_sub_epi32 (newer, _mm256_set1_epi32 (1)), ringMask));
+            phase = _mm256_add_ps (phase, groupStep);
         }
 
         for (int g = 0; g < count; ++g)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows build's speed next to the Linux build's, side by side in one
-# session: the engine rows and processBlock's (VeltranoBench) and the VST3
-# module's process() as a host calls it (VeltranoHostBench), each program run
-# natively and then under Wine, row by row, round after round (A B A B ...),
-# so that the machine's drift reaches both alike. Each run repeats its row;
-# a figure is the median time per iteration over every repetition of
-# every round. Prints one table: row, Linux, Windows, Windows / Linux.
+# session: the engine rows (VeltranoEngineBench), processBlock's
+# (VeltranoBench) and the VST3 module's process() as a host calls it
+# (VeltranoHostBench), each program run natively and then under Wine, row by
+# row, round after round (A B A B ...), so that the machine's drift reaches
+# both alike. Each run repeats its row; a figure is the median time per
+# iteration over every repetition of every round. Prints one table: row,
+# Linux, Windows, Windows / Linux.
 #
 # The time is the process's CPU time: on a machine others share, the wall
 # clock also counts the time the program waited for a core.
@@ -28,7 +29,7 @@ linux_build=$(realpath -m "${VELTRANO_LINUX_BUILD:-build}")
 windows_build=$(realpath -m "${VELTRANO_WINDOWS_BUILD:-build-win}")
 deps=$(realpath -m "${VELTRANO_WINDOWS_DEPS:-build-win-deps}")
 jobs=${VELTRANO_JOBS:-2}
-programs=(VeltranoBench VeltranoHostBench)
+programs=(VeltranoEngineBench VeltranoBench VeltranoHostBench)
 measure=${VELTRANO_BENCH_MEASURE:-cpu_time}
 
 # --- builds ------------------------------------------------------------------
@@ -70,7 +71,8 @@ rows_of() {
     "$linux_build/bench/$program" --benchmark_list_tests=true --benchmark_filter="$filter"
 }
 rows=()
-while read -r row; do rows+=("VeltranoBench $row"); done < <(rows_of VeltranoBench '/(Engine_|ProcessBlock_)')
+while read -r row; do rows+=("VeltranoEngineBench $row"); done < <(rows_of VeltranoEngineBench '/Engine_')
+while read -r row; do rows+=("VeltranoBench $row"); done < <(rows_of VeltranoBench '/ProcessBlock_')
 while read -r row; do rows+=("VeltranoHostBench $row"); done < <(rows_of VeltranoHostBench '/Vst3Process_')
 
 # "row nanoseconds" for every repetition of one run, from the JSON report.

@@ -61,9 +61,10 @@ struct FrameArithmetic
 
             // The mask keeps k inside the table (phase 1.0 reads entry 0);
             // entry k + 1 follows entry k even at the end of it (getEntries).
+            // Proven phases lie under the table's last window: no mask.
             Floats a, b;
             if constexpr (inRange)
-                L::tableWindowPairs (table.getEntries(), L::bitAnd (index, L::ints (MyWavetable::mask)), a, b);
+                L::tableWindowPairs (table.getEntries(), index, a, b);
             else
                 L::tablePairs (table.getEntries(), L::bitAnd (index, L::ints (MyWavetable::mask)), a, b);
 

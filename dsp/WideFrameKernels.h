@@ -62,6 +62,13 @@ Span steadyRingSpan (const frames::Pass& pass, float increment, float sweep, int
 // table's last window. 0 when the next group already fails.
 int provenPhases (float phase, float increment, int count, float& move) noexcept;
 
+// Whether a group whose phases were added one by one from before (the phase
+// before its first frame) to last (its last frame's) stays under the sine
+// table's last window without a wrap. Inside a steadyRingSpan such a group
+// needs no check either: where provenPhases stops at a power of two, the
+// group across it is added up serially and still goes without the checks.
+bool provenSerialGroup (float before, float last) noexcept;
+
 // The first frames of a ramp batch that starts at frame begin and holds
 // count frames with the smoothed values in ramp. Advances phase by the frames
 // it renders; returns how many it rendered.

@@ -4,6 +4,8 @@
 #include "dsp/WideFrameGroups.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace wideframes
 {
@@ -37,11 +39,26 @@ Span steadyRingSpan (const frames::Pass& pass, float increment, float sweep, int
     return { from, from + (to - from) / frames::groupLength * frames::groupLength };
 }
 
+namespace
+{
+// Under the ceiling, a phase's sine index is at most size + 1 - 8: the eight
+// entries from a group's first index are inside the table.
+constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
+
+// The power of two above a positive normal x, from its exponent bits
+// (frexp and ldexp are calls into the C library, and this runs every block).
+float powerOfTwoAbove (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    bits = (bits & 0x7f800000u) + 0x00800000u;
+    std::memcpy (&x, &bits, sizeof (bits));
+    return x;
+}
+} // namespace
+
 int provenPhases (float phase, float increment, int count, float& move) noexcept
 {
-    // Under the ceiling, a phase's sine index is at most size + 1 - 8: the
-    // eight entries from a group's first index are inside the table.
-    constexpr float ceiling = (float) (MyWavetable::size + 2 - frames::groupLength) / (float) MyWavetable::size;
     constexpr float groupEntries = (float) (MyWavetable::size * (frames::groupLength - 1));
 
     if (! (std::isnormal (phase) && phase > 0.0f && phase < ceiling))
@@ -52,9 +69,7 @@ int provenPhases (float phase, float increment, int count, float& move) noexcept
 
     // How far the phases get before the top of phase's binade or the
     // ceiling. This only sizes the span: the proof is the check below.
-    int exponent;
-    std::frexp (phase, &exponent);
-    const float top = std::min (std::ldexp (1.0f, exponent), ceiling);
+    const float top = std::min (powerOfTwoAbove (phase), ceiling);
     const float reach = std::min ((float) count, std::ceil ((top - phase) / move) - 1.0f);
     const int proven = (int) reach / frames::groupLength * frames::groupLength;
 
@@ -64,12 +79,26 @@ int provenPhases (float phase, float increment, int count, float& move) noexcept
         return 0;
     return proven;
 }
+
+bool provenSerialGroup (float before, float last) noexcept
+{
+    // The increment is far below a cycle a group, so a wrap leaves the last
+    // phase below the one before the group; NaN fails every comparison.
+    return before >= 0.0f && last >= before && last < ceiling;
+}
 } // namespace wideframes
 
 #if VELTRANO_WIDE_FRAMES
 
 namespace
 {
+// The same values for all eight frames.
+VELTRANO_AVX2_INLINE EightFrameValues eightOf (const frames::FrameValues& v) noexcept
+{
+    return { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1), _mm256_set1_ps (v.gain0),
+             _mm256_set1_ps (v.gain1) };
+}
+
 // Every smoothed value constant.
 //
 // With a constant increment the phase additions need not run one after the
@@ -95,8 +124,7 @@ struct SteadyGroups
     __m256 eightSteps; // what the prediction moves on by per group
 
     VELTRANO_AVX2_INLINE SteadyGroups (const frames::FrameValues& v, float startPhase, float phaseIncrement) noexcept
-        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
+        : eight (eightOf (v)),
           phase (startPhase),
           increment (phaseIncrement),
           mayPredict (worthPredicting (phaseIncrement)),
@@ -145,37 +173,70 @@ struct SteadyGroups
 };
 
 // Frames whose phases and ranges are proven (wideframes::provenPhases and
-// steadyRingSpan): phase k of the span is start + k * move, each product and
-// sum exact, so no phase waits for the one before.
+// steadyRingSpan): phase k of the span is start + k * move, a number on the
+// phases' grid inside one binade, and so is a group's phase plus eight moves:
+// that sum is exact. Each group's phases are then the group before's plus
+// eight moves, one addition that no rounding can part from the serial sums.
 struct ProvenSteadyGroups
 {
     static constexpr bool inRange = true;
     EightFrameValues eight;
-    __m256 start, move;
+    __m256 next;      // the next group's phases
+    __m256 groupMove; // eight moves, exact: eight is a power of two
 
     VELTRANO_AVX2_INLINE ProvenSteadyGroups (const frames::FrameValues& v, float startPhase, float phaseMove) noexcept
-        : eight { _mm256_set1_ps (v.sweep), _mm256_set1_ps (v.mix0), _mm256_set1_ps (v.mix1),
-                  _mm256_set1_ps (v.gain0), _mm256_set1_ps (v.gain1) },
-          start (_mm256_set1_ps (startPhase)),
-          move (_mm256_set1_ps (phaseMove))
+        : eight (eightOf (v)),
+          next (_mm256_add_ps (_mm256_set1_ps (startPhase),
+                               _mm256_mul_ps (_mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_ps (phaseMove)))),
+          groupMove (_mm256_set1_ps (8.0f * phaseMove))
     {
     }
 
-    VELTRANO_AVX2_INLINE __m256 ready (int offset) const noexcept
+    VELTRANO_AVX2_INLINE __m256 ready (int) noexcept
     {
-        const __m256 k = _mm256_add_ps (_mm256_set1_ps ((float) offset), _mm256_setr_ps (1, 2, 3, 4, 5, 6, 7, 8));
-        return _mm256_add_ps (start, _mm256_mul_ps (k, move));
+        const __m256 phases = next;
+        next = _mm256_add_ps (next, groupMove);
+        return phases;
     }
 
     VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
     VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
 };
 
+// One group whose ranges are proven (wideframes::steadyRingSpan) and whose
+// phases were added up serially and proven (wideframes::provenSerialGroup).
+struct SerialProvenGroup
+{
+    static constexpr bool inRange = true;
+    EightFrameValues eight;
+    __m256 phases;
+
+    VELTRANO_AVX2_INLINE __m256 ready (int) const noexcept { return phases; }
+    VELTRANO_AVX2_INLINE __m256 sweep (int) const noexcept { return eight.sweep; }
+    VELTRANO_AVX2_INLINE EightFrameValues values (int) const noexcept { return eight; }
+};
+
+// The group from begin, proven, if its phases are: a power of two crossed,
+// where provenPhases stops. Returns begin where they are not.
+template <bool useSine, bool reachesSilence>
+VELTRANO_AVX2 int renderSerialProvenAvx2 (const frames::Pass& pass, float& phase, float increment,
+                                          const frames::FrameValues& v, int begin) noexcept
+{
+    float last = phase;
+    SerialProvenGroup source { eightOf (v), advanceEight (last, [increment] (int) { return increment; }) };
+    if (! wideframes::provenSerialGroup (phase, last))
+        return begin;
+    phase = last;
+    return renderGroups<useSine, reachesSilence> (pass, begin, begin + frames::groupLength, source);
+}
+
 // Frames begin to end through the checks.
 template <bool useSine, bool reachesSilence>
 VELTRANO_AVX2 int renderCheckedAvx2 (const frames::Pass& pass, float& phase, float increment,
                                      const frames::FrameValues& v, int begin, int end) noexcept
 {
+    if (end - begin < frames::groupLength)
+        return begin;
     SteadyGroups source (v, phase, increment);
     const int rendered = renderGroups<useSine, reachesSilence> (pass, begin, end, source);
     phase = source.phase;
@@ -202,15 +263,18 @@ int renderSteadyAvx2 (const frames::Pass& pass, float& phase, float increment, c
     if (span.from == span.to)
         return renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, end);
 
-    // Checked up to the span, proven within it wherever the phases allow, a
-    // group at a time through the checks where they do not (a wrap, a power
-    // of two crossed), and checked after it.
+    // Checked up to the span, proven within it wherever the phases allow (a
+    // run of them at once, or a group added up serially across a power of
+    // two), a group at a time through the checks where they do not (a wrap,
+    // the table's last window), and checked after it.
     int i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, begin, span.from);
     while (i < span.to)
     {
         float move;
         if (const int proven = wideframes::provenPhases (phase, increment, span.to - i, move); proven > 0)
             i = renderProvenAvx2<useSine, reachesSilence> (pass, phase, move, v, i, i + proven);
+        else if (const int next = renderSerialProvenAvx2<useSine, reachesSilence> (pass, phase, increment, v, i); next > i)
+            i = next;
         else
             i = renderCheckedAvx2<useSine, reachesSilence> (pass, phase, increment, v, i, i + frames::groupLength);
     }

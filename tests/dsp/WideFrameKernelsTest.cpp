@@ -276,6 +276,31 @@ TEST_P (ProvenSteadyPhases, ReachTheirLimitAndMatchOneFrameAtATime)
 INSTANTIATE_TEST_SUITE_P (Limits, ProvenSteadyPhases, ::testing::ValuesIn (phaseLimitCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// Where a run of proven phases stops at a power of two, the next group is
+// added up serially; it still goes without the checks while it neither
+// wraps nor reaches the sine table's last window (the one whose eight
+// entries start at size + 1 - 8), and only then.
+TEST (ProvenSerialGroup, StopsAtTheTablesLastWindowAndAtAWrap)
+{
+    const float lastWindow = (float) (MyWavetable::size + 2 - 8) / (float) MyWavetable::size;
+    const struct
+    {
+        const char* name;
+        float before, last;
+        bool proven;
+    } cases[] = {
+        { "underTheLastWindow", 0.99f, std::nextafter (lastWindow, 0.0f), true },
+        { "atTheLastWindow", 0.99f, lastWindow, false },
+        { "acrossAHalf", 0.4999f, 0.5001f, true },
+        { "wrapped", 0.9999f, 0.0001f, false },
+        { "fromZero", 0.0f, 0.001f, true },
+        { "fromBelowZero", -0.001f, 0.001f, false },
+        { "notANumber", std::nanf (""), 0.5f, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (wideframes::provenSerialGroup (c.before, c.last), c.proven) << c.name;
+}
+
 // The ring side of the proof: under a sample of delay, so that frame i
 // reads ring index newest + i - 1 and the one after it, both heard, and the
 // first reads walk across the ring's start (newest below 1) while the last
