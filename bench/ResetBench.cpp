@@ -22,6 +22,7 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 #include "hosting/Vst3ProcessLoop.h"
 
 #include <algorithm>
@@ -42,7 +43,8 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-constexpr ParamID rateId = 3493088, depthId = 95472323;
+using vst3ids::depthId;
+using vst3ids::rateId;
 constexpr int32 blockSize = 64;
 bool markers = false;
 

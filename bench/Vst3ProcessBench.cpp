@@ -7,6 +7,7 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 #include "hosting/Vst3ProcessLoop.h"
 
 #include "bench/AllRampingValues.h"
@@ -21,7 +22,7 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-constexpr ParamID rateId = 3493088, depthId = 95472323, dryWetId = 824404411, volumeId = 1336600346;
+using namespace vst3ids;
 
 // The normalised value of a rate in Hz: the rate's range is skewed so that
 // 10 Hz sits at a quarter of its travel.

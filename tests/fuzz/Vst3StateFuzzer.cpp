@@ -4,6 +4,7 @@
 // interfaces, exactly as a host drives it.
 #include "hosting/Vst3Instance.h"
 #include "hosting/BuiltModule.h"
+#include "hosting/Vst3ParameterIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,8 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr Vst::ParamID parameterIds[] = { 109399969, 3493088, 95472323, 824404411, 1336600346, 0x62797073 };
+using namespace vst3ids;
+constexpr Vst::ParamID parameterIds[] = { shapeId, rateId, depthId, dryWetId, volumeId, bypassId };
 
 [[noreturn]] void fail (const char* what)
 {

@@ -8,6 +8,7 @@
 
 #include "hosting/Vst3Instance.h"
 #include "hosting/BuiltModule.h"
+#include "hosting/Vst3ParameterIds.h"
 
 #include "processor/FactoryPresets.h"
 
@@ -26,7 +27,7 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr Vst::ParamID depthId = 95472323, volumeId = 1336600346, bypassId = 0x62797073;
+using namespace vst3ids;
 
 std::string presetsFolder()
 {

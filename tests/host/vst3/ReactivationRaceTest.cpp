@@ -8,6 +8,7 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 #include "hosting/Vst3ProcessLoop.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-constexpr ParamID rateId = 3493088, depthId = 95472323;
+using vst3ids::depthId;
+using vst3ids::rateId;
 constexpr int32 blockSize = 256;
 constexpr int cycles = 20000;
 } // namespace

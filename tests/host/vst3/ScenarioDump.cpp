@@ -13,6 +13,7 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
@@ -29,8 +30,7 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-constexpr ParamID shapeId = 109399969, rateId = 3493088, depthId = 95472323, dryWetId = 824404411,
-                  volumeId = 1336600346, bypassId = 0x62797073;
+using namespace vst3ids;
 constexpr ParamID processorParams[] = { shapeId, rateId, depthId, dryWetId, volumeId };
 
 std::string hex32 (std::uint32_t bits)

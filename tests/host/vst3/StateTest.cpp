@@ -1,5 +1,6 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -11,8 +12,7 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr Vst::ParamID shapeId = 109399969, rateId = 3493088, depthId = 95472323, dryWetId = 824404411,
-                       volumeId = 1336600346, bypassId = 0x62797073;
+using namespace vst3ids;
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 

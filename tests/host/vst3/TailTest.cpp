@@ -1,6 +1,7 @@
 #include "hosting/BuiltModule.h"
 #include "hosting/HostParameterChanges.h"
 #include "hosting/Vst3Instance.h"
+#include "hosting/Vst3ParameterIds.h"
 #include "hosting/Vst3ProcessLoop.h"
 
 #include "tests/support/ReferenceVibrato.h"
@@ -22,7 +23,8 @@ using namespace Steinberg::Vst;
 // come out by then, and nothing from before the pause may follow it.
 namespace
 {
-constexpr ParamID rateId = 3493088, depthId = 95472323;
+using vst3ids::depthId;
+using vst3ids::rateId;
 constexpr int32 blockSize = 512;
 constexpr double sampleRate = 48000.0;
 constexpr int rampSamples = 4800; // rate and depth move over 0.1 s, 4800 samples
