@@ -62,20 +62,27 @@ void pump (std::chrono::milliseconds duration)
     } while (std::chrono::steady_clock::now() < end);
 }
 
+// A window class of the test's own, painted with a stock brush; registering it
+// again for a second window fails harmlessly.
+const wchar_t* registerTestWindowClass (const wchar_t* name, WNDPROC procedure, int stockBrush)
+{
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW (nullptr);
+    windowClass.lpszClassName = name;
+    windowClass.hbrBackground = (HBRUSH) GetStockObject (stockBrush);
+    RegisterClassExW (&windowClass);
+    return name;
+}
+
 // A top-level window as a host's editor frame, its client area the view's size.
 class HostWindow
 {
 public:
     HostWindow (int width, int height)
     {
-        static const wchar_t* className = L"VeltranoTestHostFrame";
-        WNDCLASSEXW windowClass {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW (nullptr);
-        windowClass.lpszClassName = className;
-        windowClass.hbrBackground = (HBRUSH) GetStockObject (BLACK_BRUSH);
-        RegisterClassExW (&windowClass); // fails harmlessly once registered
+        const auto* className = registerTestWindowClass (L"VeltranoTestHostFrame", DefWindowProcW, BLACK_BRUSH);
 
         window = CreateWindowExW (0, className, L"Veltrano test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height,
                                   nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
@@ -517,14 +524,7 @@ class WindowOnTop
 public:
     explicit WindowOnTop (RECT area)
     {
-        static const wchar_t* className = L"VeltranoTestWindowOnTop";
-        WNDCLASSEXW windowClass {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = countWheels;
-        windowClass.hInstance = GetModuleHandleW (nullptr);
-        windowClass.lpszClassName = className;
-        windowClass.hbrBackground = (HBRUSH) GetStockObject (WHITE_BRUSH);
-        RegisterClassExW (&windowClass);
+        const auto* className = registerTestWindowClass (L"VeltranoTestWindowOnTop", countWheels, WHITE_BRUSH);
 
         window = CreateWindowExW (WS_EX_TOPMOST, className, L"Window on top", WS_POPUP, area.left, area.top,
                                   area.right - area.left, area.bottom - area.top, nullptr, nullptr, GetModuleHandleW (nullptr),
